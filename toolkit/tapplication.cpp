@@ -1,0 +1,78 @@
+#include "tapplication.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <string>
+
+bool RequireDerivedFormResource = false;
+
+namespace {
+TApplication theApplication;
+}
+
+TApplication* const Application = &theApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication()
+{
+    Finalize();
+}
+
+void TApplication::Initialize(const char* programName)
+{
+    if (!qApp) {
+        // QApplication keeps the arguments for its whole life.
+        static std::string name;
+        static int argc = 1;
+        static char* argv[] = { nullptr, nullptr };
+        name = programName;
+        argv[0] = name.data();
+        m_ownApplication = std::make_unique<QApplication>(argc, argv);
+    }
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+}
+
+void TApplication::Adopt(TForm* form)
+{
+    m_forms.append(form);
+    if (!m_mainForm)
+        m_mainForm = form;
+}
+
+void TApplication::Run()
+{
+    if (m_mainForm) {
+        m_mainForm->show();
+        QApplication::exec();
+    }
+    Finalize();
+}
+
+void TApplication::Terminate()
+{
+    QApplication::quit();
+}
+
+void TApplication::HandleException(std::exception_ptr error)
+{
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    QMessageBox::critical(m_mainForm, m_mainForm ? m_mainForm->windowTitle() : QString(), message);
+}
+
+void TApplication::Finalize()
+{
+    m_mainForm = nullptr;
+    for (const QPointer<TForm>& form : std::exchange(m_forms, {}))
+        delete form.data();
+    m_ownApplication.reset();
+}

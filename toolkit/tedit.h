@@ -1,0 +1,19 @@
+#pragma once
+
+#include "tobject.h"
+
+#include <QLineEdit>
+
+// A single-line text field. In password mode every character is echoed as
+// "*", under every style. Change is raised after every change of the text.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+
+    QString Text() const { return text(); }
+
+signals:
+    void Change(TObject* Sender);
+};

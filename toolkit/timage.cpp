@@ -1,0 +1,80 @@
+#include "timage.h"
+
+#include "tjpegimage.h"
+
+#include <QPainter>
+#include <QResource>
+
+#include <cmath>
+
+TImage::TImage(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void TImage::SetPicture(const QString& picture)
+{
+    const qsizetype space = picture.indexOf(u' ');
+    const QString kind = picture.left(space);
+    const QString resource = space < 0 ? QString() : picture.mid(space + 1);
+    // Settings are applied from inside the description reader, which turns
+    // warnings into a failed creation; exceptions must not cross its frames.
+    if (kind != QLatin1String("TJpegImage")) {
+        qWarning("%s: unknown picture kind \"%s\"", qPrintable(objectName()), qPrintable(kind));
+        return;
+    }
+    // The stream stays inside the program's embedded resources; nothing is copied.
+    const QResource embedded(resource);
+    if (!embedded.isValid() || embedded.compressionAlgorithm() != QResource::NoCompression) {
+        qWarning("%s: picture stream \"%s\" not found", qPrintable(objectName()), qPrintable(resource));
+        return;
+    }
+    m_picture = picture;
+    m_stream = QByteArrayView(reinterpret_cast<const char*>(embedded.data()), embedded.size());
+}
+
+QRect TImage::DestRect() const
+{
+    // The rules of a stretched, proportional or centred picture.
+    QSizeF size = m_naturalSize;
+    const QSizeF pane = this->size();
+    if (m_stretch || (m_proportional && (size.width() > pane.width() || size.height() > pane.height()))) {
+        if (m_proportional && !size.isEmpty())
+            size.scale(pane, Qt::KeepAspectRatio);
+        else
+            size = pane;
+    }
+    QPointF origin(0, 0);
+    if (m_center)
+        origin = QPointF((pane.width() - size.width()) / 2, (pane.height() - size.height()) / 2);
+    return QRectF(origin, size).toRect();
+}
+
+void TImage::Loaded()
+{
+    if (m_stream.isEmpty())
+        return;
+    m_naturalSize = TJpegImage::Size(m_stream);
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(DestRect().size()) * ratio).toSize();
+    QImage pixels = TJpegImage::Decode(m_stream, [&](QSize) { return device; });
+    m_prepared = QPixmap::fromImage(std::move(pixels));
+    m_prepared.setDevicePixelRatio(ratio);
+    // An opaque picture that covers the whole pane hides what lies beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_transparent && DestRect() == rect());
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    if (m_prepared.isNull())
+        return;
+    QPainter painter(this);
+    const QRect dest = DestRect();
+    if (m_prepared.deviceIndependentSize() == QSizeF(dest.size())) {
+        painter.drawPixmap(dest.topLeft(), m_prepared);
+    } else {
+        // The window moved to a screen of another pixel ratio: draw what was prepared, smoothly scaled.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(dest, m_prepared);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QPixmap>
+#include <QWidget>
+
+// A picture pane: a lightweight control that draws one picture.
+//
+// The window description gives the picture as "TJpegImage <resource>", the
+// kind of picture and the embedded stream that holds it. The stream is decoded
+// once, when the window has been built (Loaded), straight to the size the
+// pane draws it at in device pixels; painting is then a 1:1 copy.
+class TImage : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
+    Q_PROPERTY(bool Stretch MEMBER m_stretch)
+    Q_PROPERTY(bool Proportional MEMBER m_proportional)
+    Q_PROPERTY(bool Center MEMBER m_center)
+    Q_PROPERTY(bool Transparent MEMBER m_transparent)
+
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    QString Picture() const { return m_picture; }
+    void SetPicture(const QString& picture);
+
+    // Decodes the picture for the pane's present size. Called once the window
+    // description has been read, in creation order.
+    void Loaded();
+
+    bool HasPicture() const { return !m_prepared.isNull(); }
+
+    // Where the picture lands inside the pane, in logical pixels.
+    QRect DestRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_picture;
+    QByteArrayView m_stream;
+    QSize m_naturalSize;
+    QPixmap m_prepared;
+    bool m_stretch = false;
+    bool m_proportional = false;
+    bool m_center = false;
+    bool m_transparent = false;
+};

@@ -1,0 +1,66 @@
+// Build-time helper of the locked card: reads the unlock word from a file and
+// writes a header that holds only a random salt and the word's Argon2id hash.
+//
+// Usage: unlockwordhash WORD-FILE HEADER
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// At least OWASP's minimum for Argon2id (19 MiB, 2 passes).
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+constexpr size_t kHashBytes = 32;
+
+void writeBytes(std::FILE* out, const char* name, const unsigned char* bytes, size_t count)
+{
+    std::fprintf(out, "inline constexpr unsigned char %s[%zu] = {", name, count);
+    for (size_t i = 0; i < count; ++i)
+        std::fprintf(out, "%s%s0x%02x", i ? "," : "", i % 12 ? " " : "\n    ", bytes[i]);
+    std::fprintf(out, "\n};\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3 || sodium_init() < 0) {
+        std::fprintf(stderr, "usage: unlockwordhash WORD-FILE HEADER\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::string word((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) {
+        std::fprintf(stderr, "unlockwordhash: cannot read %s\n", argv[1]);
+        return 1;
+    }
+
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    unsigned char hash[kHashBytes];
+    randombytes_buf(salt, sizeof salt);
+    const int failed = crypto_pwhash(hash, sizeof hash, word.data(), word.size(), salt, kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13);
+    sodium_memzero(word.data(), word.size());
+    if (failed) {
+        std::fprintf(stderr, "unlockwordhash: out of memory\n");
+        return 1;
+    }
+
+    std::FILE* out = std::fopen(argv[2], "w");
+    if (!out) {
+        std::fprintf(stderr, "unlockwordhash: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    std::fprintf(out, "// Made by unlockwordhash when the program was built. Do not edit.\n#pragma once\n\n#include <cstddef>\n\nnamespace UnlockWordHash {\n");
+    std::fprintf(out, "inline constexpr unsigned long long kOpsLimit = %llu;\n", kOpsLimit);
+    std::fprintf(out, "inline constexpr std::size_t kMemLimit = %zu;\n", kMemLimit);
+    std::fprintf(out, "inline constexpr int kAlgorithm = %d; // Argon2id 1.3\n", crypto_pwhash_ALG_ARGON2ID13);
+    writeBytes(out, "kSalt", salt, sizeof salt);
+    writeBytes(out, "kHash", hash, sizeof hash);
+    std::fprintf(out, "} // namespace UnlockWordHash\n");
+    return std::fclose(out) == 0 ? 0 : 1;
+}
