@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+#include <limits>
+
 namespace {
 
 class StarPasswordStyle : public QProxyStyle {
@@ -24,6 +26,7 @@ TEdit::TEdit(QWidget* parent)
     auto* style = new StarPasswordStyle;
     style->setParent(this);
     setStyle(style);
+    setMaxLength(std::numeric_limits<int>::max());
 
     connect(this, &QLineEdit::textChanged, this, [this] { DeliverEvent(this, [this] { emit Change(this); }); });
 }

@@ -50,7 +50,7 @@ public:
     bool Destroying() const { return m_destroying; }
 
     // The resource that holds the window description of this form's class.
-    QString ResourceName() const;
+    virtual QString ResourceName() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

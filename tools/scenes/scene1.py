@@ -188,6 +188,116 @@ def fir(ctx, rng, x, base, h, w, body, snow_lit, snow_shade, tiers=None, snow=0.
         ctx.fill()
 
 
+def spruce(ctx, rng, x, base, h, w, body, snow_lit, snow_shade, density=1.0, snow=1.0):
+    """A detailed snow-laden spruce: many drooping branches drawn as tufts of
+    needle strokes, with clumps of snow resting on their upper side.  Lit
+    from the upper left."""
+    top = base - h
+    trunk_w = max(1.5, w * 0.045)
+    ctx.set_source_rgb(*[c * 0.5 for c in body])
+    ctx.move_to(x - trunk_w, base)
+    ctx.line_to(x - trunk_w * 0.2, top + h * 0.1)
+    ctx.line_to(x + trunk_w * 0.2, top + h * 0.1)
+    ctx.line_to(x + trunk_w, base)
+    ctx.close_path()
+    ctx.fill()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    spacing = max(2.0, h / (26.0 * max(0.6, density)))
+    levels = int(h * 0.93 / spacing)
+    needle = max(0.8, w * 0.02)
+    for i in range(levels):
+        y = top + h * 0.02 + i * spacing + rng.uniform(-0.3, 0.3) * spacing
+        t = (y - top) / h
+        hw_full = w * 0.5 * (0.06 + 0.94 * t ** 0.92)
+        sides = [(-1, 1.0), (1, 1.0)]
+        if t > 0.15:
+            sides.append((int(rng.choice([-1, 1])), rng.uniform(0.35, 0.7)))
+        for side, lenf in sides:
+            L = hw_full * lenf * rng.uniform(0.82, 1.08)
+            droop = L * rng.uniform(0.32, 0.5)
+            sag = L * rng.uniform(-0.04, 0.06)
+            steps = max(3, int(L / (2.2 / density)))
+            pts = []
+            for k in range(steps + 1):
+                u = k / steps
+                px = x + side * L * u
+                py = y + sag * 4 * u * (1 - u) + droop * u ** 2.2
+                pts.append((px, py, u))
+            # needle tufts, dark under-layer then lighter tips
+            for layer, shade, lw in ((0, 0.7, needle * 1.1), (1, 1.25, needle * 0.55)):
+                for px, py, u in pts:
+                    ln = needle * (3.8 - 1.6 * u) * rng.uniform(0.7, 1.2)
+                    for _ in range(2 if layer == 0 else 1):
+                        ang = math.pi / 2 + side * rng.uniform(-0.15, 0.75)
+                        dx, dy = math.cos(ang) * ln, math.sin(ang) * ln
+                        m = shade * rng.uniform(0.8, 1.15) * (1.15 if side < 0 else 0.9)
+                        ctx.set_source_rgb(*[min(1.0, c * m) for c in body])
+                        ctx.set_line_width(lw)
+                        ctx.move_to(px, py)
+                        ctx.line_to(px + dx * (0.6 if layer else 1.0),
+                                    py + dy * (0.6 if layer else 1.0))
+                        ctx.stroke()
+            # snow clumps along the upper side of the branch
+            if snow <= 0:
+                continue
+            u0, u1 = 0.08, rng.uniform(0.7, 0.95)
+            for px, py, u in pts:
+                if not (u0 <= u <= u1) or rng.random() > 0.7:
+                    continue
+                rx = needle * rng.uniform(0.9, 1.7) * (1.15 - 0.5 * u) * snow
+                ry = rx * rng.uniform(0.4, 0.6)
+                cy = py - ry * 0.35
+                ctx.save()
+                ctx.translate(px, cy)
+                ctx.scale(rx, ry)
+                ctx.arc(0, 0, 1, 0, 2 * math.pi)
+                ctx.restore()
+                g = cairo.LinearGradient(px - rx, cy - ry, px + rx * 0.6, cy + ry)
+                lit = snow_lit if side < 0 else tuple(
+                    a * 0.6 + b * 0.4 for a, b in zip(snow_lit, snow_shade))
+                g.add_color_stop_rgb(0, *lit)
+                g.add_color_stop_rgb(1, *snow_shade)
+                ctx.set_source(g)
+                ctx.fill()
+
+
+def mountains(sc, arr, rng):
+    """A faint range of snowy peaks far behind the village, moonlit from the
+    left, almost dissolved in the night haze."""
+    surf, ctx = sc.layer()
+    peaks = [(-40, 360), (60, 318), (150, 345), (260, 296), (380, 338), (470, 322),
+             (600, 350), (700, 305), (820, 332), (930, 290), (1070, 340)]
+    pts = []
+    for (x0, y0), (x1, y1) in zip(peaks[:-1], peaks[1:]):
+        mx = (x0 + x1) / 2 + rng.uniform(-20, 20)
+        my = max(y0, y1) + rng.uniform(18, 36)
+        for k in range(8):
+            u = k / 8
+            pts.append((x0 + (mx - x0) * u, y0 + (my - y0) * u + rng.uniform(-2.5, 2.5)))
+        for k in range(8):
+            u = k / 8
+            pts.append((mx + (x1 - mx) * u, my + (y1 - my) * u + rng.uniform(-2.5, 2.5)))
+    pts.append(peaks[-1])
+    fill_profile(ctx, pts, DH)
+    g = cairo.LinearGradient(0, 290, 0, 400)
+    g.add_color_stop_rgb(0, *fogged((0.34, 0.39, 0.60), 0.55))
+    g.add_color_stop_rgb(1, *fogged((0.16, 0.20, 0.38), 0.6))
+    ctx.set_source(g)
+    ctx.fill()
+    # moonlit faces: from each peak a lighter wedge down its left flank
+    fill_profile(ctx, pts, DH)
+    ctx.clip()
+    for (px, py) in peaks:
+        ctx.move_to(px, py)
+        ctx.line_to(px - 70 - rng.uniform(0, 30), py + 60)
+        ctx.line_to(px - 20, py + 70)
+        ctx.line_to(px + rng.uniform(-6, 6), py + 35)
+        ctx.close_path()
+        ctx.set_source_rgba(*fogged((0.62, 0.68, 0.88), 0.5), 0.35)
+        ctx.fill()
+    paint.composite(arr, surf, blur=1.6 * sc.s)
+
+
 def paint_hills(sc, arr, rng):
     """Far hazy range with a forest on its crest, then the hill the village
     church stands on."""
@@ -706,10 +816,10 @@ def smoke(sc, arr, rng, x, y, size, length=160.0, wind=0.9, fog=0.0):
     width = size * (0.45 + 4.5 * t)
     n = paint.fbm(ww, hh, rng, cell=max(4, int(size * 2.5)), octaves=4, persistence=0.6)
     dx = (xx - center + n * width * 0.6) / width
-    dens = np.exp(-dx * dx) * (1 - t) ** 1.3 * paint.smoothstep(-0.02, 0.05, t)
+    dens = np.exp(-dx * dx) * (1 - t) ** 0.9 * paint.smoothstep(-0.02, 0.05, t)
     dens *= np.clip(0.6 + 0.7 * n, 0, 1.5)
-    a = np.clip(dens * 0.55, 0, 0.8)[:, :, None]
-    col = np.array(fogged((0.52, 0.56, 0.70), fog), np.float32)
+    a = np.clip(dens * 0.75, 0, 0.7)[:, :, None]
+    col = np.array(fogged((0.46, 0.50, 0.64), fog), np.float32)
     region = arr[y0:y1, x0:x1]
     region[:] = region * (1 - a) + col * a
     return arr
@@ -770,6 +880,113 @@ def street_lamp(sc, arr, x, base, h):
     paint.glow(arr, fx, fy, 48 * sc.s, WARM, 0.22, aspect=2.6)
 
 
+def path_and_fence(sc, arr, rng):
+    """A trodden path with footprints winding up toward the church, and an
+    old half-buried fence beside it."""
+    # centre line of the path, from the viewer up into the village
+    def centre(t):
+        # cubic bezier through a gentle S
+        p0, p1, p2, p3 = (470, 780), (560, 690), (470, 610), (515, 535)
+        a = (1 - t) ** 3
+        b = 3 * (1 - t) ** 2 * t
+        c = 3 * (1 - t) * t * t
+        d = t ** 3
+        return (a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0],
+                a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1])
+
+    n = 80
+    cs = [centre(i / n) for i in range(n + 1)]
+    width = [52 * (1 - 0.86 * i / n) for i in range(n + 1)]
+    surf, ctx = sc.layer()
+    ctx.move_to(cs[0][0] - width[0], cs[0][1])
+    for (x, y), w in zip(cs, width):
+        ctx.line_to(x - w, y)
+    for (x, y), w in zip(reversed(cs), reversed(width)):
+        ctx.line_to(x + w, y)
+    ctx.close_path()
+    ctx.set_source_rgba(0.20, 0.24, 0.46, 0.40)
+    ctx.fill()
+    paint.composite(arr, surf, blur=3.0 * sc.s)
+    # moonlit far bank of the trench
+    surf, ctx = sc.layer()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for i in range(n):
+        (x0, y0), (x1, y1) = cs[i], cs[i + 1]
+        ctx.move_to(x0 + width[i] * 0.9, y0)
+        ctx.line_to(x1 + width[i + 1] * 0.9, y1)
+        ctx.set_line_width(max(0.6, width[i] * 0.14))
+        ctx.set_source_rgba(0.80, 0.85, 1.0, 0.16)
+        ctx.stroke()
+    paint.composite(arr, surf, blur=2.5 * sc.s)
+    # footprints
+    surf, ctx = sc.layer()
+    t = 0.02
+    side = 1
+    while t < 0.92:
+        x, y = centre(t)
+        w = 52 * (1 - 0.86 * t)
+        sz = w * 0.16
+        ctx.save()
+        ctx.translate(x + side * w * 0.22 + rng.uniform(-1, 1) * sz * 0.3, y)
+        ctx.scale(sz * 0.55, sz)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgba(0.14, 0.17, 0.36, 0.55)
+        ctx.fill()
+        side = -side
+        t += 0.022 * (1 - 0.6 * t)
+    paint.composite(arr, surf, blur=0.7 * sc.s)
+
+    # fence along the left of the path, receding into the distance
+    surf, ctx = sc.layer()
+    posts = []
+    for i in range(9):
+        u = i / 8
+        x = 395 - 150 * u ** 1.1 + 12 * math.sin(u * 3)
+        y = 745 - 118 * u
+        hgt = 52 * (1 - 0.62 * u)
+        posts.append((x, y, hgt))
+    wood = (0.16, 0.11, 0.09)
+    for (x0, y0, h0), (x1, y1, h1) in zip(posts[:-1], posts[1:]):
+        for f in (0.45, 0.8):
+            ctx.move_to(x0, y0 - h0 * f)
+            ctx.line_to(x1, y1 - h1 * f)
+            ctx.set_line_width(max(1.0, h0 * 0.07))
+            ctx.set_source_rgb(*wood)
+            ctx.stroke()
+            # snow ridge on the rail
+            ctx.move_to(x0, y0 - h0 * f - h0 * 0.045)
+            ctx.line_to(x1, y1 - h1 * f - h1 * 0.045)
+            ctx.set_line_width(max(0.8, h0 * 0.05))
+            ctx.set_source_rgb(0.82, 0.87, 1.0)
+            ctx.stroke()
+    for x, y, hgt in posts:
+        pw = max(1.6, hgt * 0.11)
+        ctx.rectangle(x - pw / 2, y - hgt, pw, hgt)
+        g = cairo.LinearGradient(x - pw / 2, 0, x + pw / 2, 0)
+        g.add_color_stop_rgb(0, 0.26, 0.19, 0.15)
+        g.add_color_stop_rgb(1, 0.09, 0.06, 0.05)
+        ctx.set_source(g)
+        ctx.fill()
+        ctx.save()
+        ctx.translate(x, y - hgt)
+        ctx.scale(pw * 0.85, pw * 0.55)
+        ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgb(0.88, 0.92, 1.0)
+        ctx.fill()
+        # snow heaped around the foot of the post
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.scale(pw * 2.2, pw * 0.9)
+        ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgb(0.56, 0.62, 0.84)
+        ctx.fill()
+    cast_shadow(sc, arr, surf, 6, 3, 0.3)
+    paint.composite(arr, surf, blur=0.3 * sc.s)
+
+
 ROWS = [
     # base y, house scale, haze, x positions of houses
     (436, 0.40, 0.50, [40, 118, 196, 282, 648, 722, 806, 886, 962]),
@@ -804,6 +1021,7 @@ def render(width, height):
     arr = paint_sky(sc, rng)
     # faint warm dome of village light over the horizon
     paint.glow(arr, *sc.px(512, 420), 150 * s, (0.55, 0.38, 0.30), 0.06, aspect=2.8)
+    mountains(sc, arr, rng)
     paint_hills(sc, arr, rng)
 
     ch_surf, ch_lights = church(sc, rng, 478, 440, 1.0, 0.34)
@@ -819,15 +1037,21 @@ def render(width, height):
         surf, ctx = sc.layer()
         for tx, th in TREES[ri]:
             hh = th * 10 * rng.uniform(0.85, 1.15)
-            fir(ctx, rng, tx + rng.uniform(-8, 8), base - 2 * hs, hh, hh * 0.44,
-                fogged((0.03, 0.075, 0.08), fog), fogged((0.84, 0.88, 0.99), fog),
-                fogged((0.42, 0.48, 0.70), fog))
+            if ri >= 2:
+                spruce(ctx, rng, tx + rng.uniform(-8, 8), base - 2 * hs, hh, hh * 0.46,
+                       fogged((0.035, 0.09, 0.085), fog), fogged((0.84, 0.88, 0.99), fog),
+                       fogged((0.38, 0.44, 0.66), fog), density=0.8)
+            else:
+                fir(ctx, rng, tx + rng.uniform(-8, 8), base - 2 * hs, hh, hh * 0.44,
+                    fogged((0.03, 0.075, 0.08), fog), fogged((0.84, 0.88, 0.99), fog),
+                    fogged((0.42, 0.48, 0.70), fog))
         paint.composite(arr, surf, blur=max(0.0, (fog - 0.1)) * s)
         for hi, x in enumerate(xs):
             gw = 100 * hs * rng.uniform(0.85, 1.15)
             flip = x + gw / 2 > 512 if ri >= 3 else bool(rng.random() < 0.5)
-            wall = [(0.22, 0.13, 0.10), (0.15, 0.14, 0.18), (0.18, 0.14, 0.14),
-                    (0.20, 0.16, 0.12)][int(rng.integers(4))]
+            wall = [(0.22, 0.13, 0.10), (0.15, 0.14, 0.19), (0.30, 0.09, 0.08),
+                    (0.24, 0.19, 0.12), (0.12, 0.16, 0.17), (0.19, 0.12, 0.12)][
+                        int(rng.integers(6))]
             hou = House(x, base + rng.uniform(-3, 3) * hs, gw, gw * rng.uniform(0.5, 0.6),
                         gw * rng.uniform(0.38, 0.46), gw * rng.uniform(0.75, 1.05),
                         k=0.16 + 0.04 * rng.random(), flip=flip, wall=wall, fog=fog,
@@ -842,10 +1066,11 @@ def render(width, height):
         prev_base = base
 
     for (cx, cy, cw), fg in chim:
-        smoke(sc, arr, rng, cx, cy, cw * s * 0.8, length=70 + 150 * (1 - fg),
+        smoke(sc, arr, rng, cx, cy, cw * s * 0.8, length=110 + 190 * (1 - fg),
               wind=0.7, fog=fg)
 
-    street_lamp(sc, arr, 560, 640, 80)
+    path_and_fence(sc, arr, rng)
+    street_lamp(sc, arr, 575, 650, 84)
 
     # foreground snow bank and framing spruces
     surf, ctx = sc.layer()
@@ -866,10 +1091,10 @@ def render(width, height):
     bank = paint.mask_from_layer(surf)
 
     surf, ctx = sc.layer()
-    fir(ctx, rng, 30, 800, 520, 250, (0.025, 0.065, 0.065), (0.88, 0.92, 1.0),
-        (0.40, 0.47, 0.70), tiers=18, snow=0.7)
-    fir(ctx, rng, 1005, 790, 430, 210, (0.025, 0.065, 0.065), (0.84, 0.89, 1.0),
-        (0.38, 0.45, 0.68), tiers=16, snow=0.7)
+    spruce(ctx, rng, 34, 800, 540, 260, (0.035, 0.095, 0.085), (0.88, 0.92, 1.0),
+           (0.36, 0.43, 0.66))
+    spruce(ctx, rng, 1000, 790, 450, 220, (0.035, 0.095, 0.085), (0.84, 0.89, 1.0),
+           (0.34, 0.41, 0.64))
     paint.composite(arr, surf, blur=0.4 * s)
 
     sparkles(sc, arr, rng, 900, (0, 440, DW, DH), np.clip(bank + 0.35, 0, 1))

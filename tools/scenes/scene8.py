@@ -310,7 +310,47 @@ def _cottage(arr, S, mid_y):
     paint.composite(arr, surf, blur=2.5 * S)
 
 
-def _fg_snow(arr, S, rng):
+def _valley_firs(arr, S):
+    """A stand of firs in the middle distance on the valley floor."""
+    h, w = arr.shape[:2]
+    rng = np.random.default_rng(SEED + 31)
+    surf, ctx = paint.cairo_layer(w, h)
+    ctx.scale(S, S)
+    trees = [(18, 150), (52, 118), (84, 172), (122, 104), (150, 134), (196, 92),
+             (232, 70), (905, 92), (944, 126), (985, 104), (1016, 140)]
+    for x, hgt in trees:
+        x += rng.uniform(-4, 4)
+        base = 566 + rng.uniform(-3, 5)
+        _fir(ctx, x, base, hgt, hgt * rng.uniform(0.40, 0.48), rng, tiers=int(hgt / 11))
+        ctx.fill()
+    m = paint.mask_from_layer(surf, 0.45 * S)
+    yy = np.arange(h, dtype=np.float32)[:, None] / S
+    col = paint.mix(np.array(paint.hex_color("#3f3a6c"), np.float32),
+                    np.array(paint.hex_color("#7c6a9c"), np.float32),
+                    (paint.smoothstep(480, 575, yy) * 0.55)[:, :, None])
+    m3 = m[:, :, None]
+    arr[:] = arr * (1 - m3) + col * m3
+    # snow on the upper edge of every tier, lit by the sky
+    dust = np.clip(m - np.roll(m, int(3.0 * S), axis=0), 0, 1)
+    arr[:] += dust[:, :, None] * np.array([0.42, 0.34, 0.44], np.float32)
+    # afterglow rim on the sides facing the sunset
+    rim = np.clip(m - np.roll(m, -int(2.0 * S), axis=1), 0, 1)
+    arr[:] += rim[:, :, None] * np.array([0.30, 0.16, 0.12], np.float32)
+    # a little snow heaped at their feet
+    surf, ctx = paint.cairo_layer(w, h)
+    ctx.scale(S, S)
+    for x, hgt in trees:
+        ctx.save()
+        ctx.translate(x, 568)
+        ctx.scale(hgt * 0.32, 4.5)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.fill()
+    m = paint.mask_from_layer(surf, 1.5 * S)[:, :, None]
+    arr[:] = arr * (1 - m * 0.8) + np.array(paint.hex_color("#e6c6d4"), np.float32) * m * 0.8
+
+
+def _fg_snow(arr, S, rng, valley_items=None):
     """The valley snowfield and the near hill the snowman stands on."""
     h, w = arr.shape[:2]
     yy = np.arange(h, dtype=np.float32)[:, None] / S
@@ -333,6 +373,8 @@ def _fg_snow(arr, S, rng):
                     (0.45 * paint.smoothstep(300, 1024, xx))[:, :, None])
     col = col * (1 + 0.02 * soft)[:, :, None]
     arr[:] = arr * (1 - m) + col * m
+    if valley_items is not None:
+        valley_items(arr, S)
 
     # the near hill: crest rises to a knoll behind the snowman
     def fg_y(x):
@@ -417,8 +459,8 @@ def _footprints(arr, S, rng):
     pts = []
     for i in range(11):
         t = i / 10
-        x = 990 - 460 * t + 30 * math.sin(t * 3.2)
-        y = 775 - 80 * t
+        x = 1000 - 420 * t + 30 * math.sin(t * 3.2)
+        y = 762 - 78 * t
         pts.append((x, y, 1.0 - 0.55 * t))
     for i, (x, y, s) in enumerate(pts):
         side = 1 if i % 2 else -1
@@ -427,7 +469,7 @@ def _footprints(arr, S, rng):
             cctx.save()
             cctx.translate(x + dx, y + off)
             cctx.rotate(-0.25)
-            cctx.scale(7.5 * s, 3.6 * s)
+            cctx.scale(9.0 * s, 4.2 * s)
             cctx.arc(0, 0, 1, 0, 2 * math.pi)
             cctx.restore()
             cctx.set_source_rgba(1, 1, 1, a)
@@ -435,8 +477,8 @@ def _footprints(arr, S, rng):
     m = paint.mask_from_layer(surf, 1.0 * S)[:, :, None]
     mh = paint.mask_from_layer(hi, 1.0 * S)[:, :, None]
     mh = np.clip(mh - m, 0, 1)
-    arr[:] = arr * (1 - m * 0.45) + SNOW_DEEP * m * 0.45
-    arr[:] += mh * np.array([0.05, 0.03, 0.03], np.float32)
+    arr[:] = arr * (1 - m * 0.5) + SNOW_DEEP * m * 0.5
+    arr[:] += mh * np.array([0.07, 0.05, 0.05], np.float32)
 
 
 def _ball(arr, cx, cy, r, rng, under=None, wobble=0.012):
@@ -460,18 +502,18 @@ def _ball(arr, cx, cy, r, rng, under=None, wobble=0.012):
     ny = yy / rr
     nz = np.sqrt(np.clip(1 - q * q, 0, 1))
     # sky dome (lavender-blue, from above)
-    sky = np.array(paint.hex_color("#bdb6e6"), np.float32)
-    amb = (0.62 + 0.38 * np.clip(-ny * 0.9 + nz * 0.4, -1, 1))[:, :, None] * sky
+    sky = np.array(paint.hex_color("#c4bdf0"), np.float32)
+    amb = (0.55 + 0.45 * np.clip(-ny * 0.9 + nz * 0.4, -1, 1))[:, :, None] * sky
     # warm afterglow from low on the left, a little behind
     L = np.array([-0.82, -0.12, 0.42], np.float32)
     L /= np.linalg.norm(L)
     ndl = np.clip(nx * L[0] + ny * L[1] + nz * L[2], 0, 1)
-    warm = (ndl ** 1.3)[:, :, None] * np.array(paint.hex_color("#ffbf9c"), np.float32) * 0.8
+    warm = (ndl ** 1.3)[:, :, None] * np.array(paint.hex_color("#ffbf9c"), np.float32) * 0.78
     # rim of the afterglow wrapping round the left edge
     rim = (np.clip(-nx, 0, 1) * (1 - nz) ** 2.2)[:, :, None] * np.array([1.0, 0.72, 0.55], np.float32) * 0.45
     # bounce from the snow below (pinkish lavender)
     bounce = (np.clip(ny, 0, 1) ** 1.5)[:, :, None] * np.array(paint.hex_color("#c7a9c9"), np.float32) * 0.22
-    col = amb * 0.7 + warm + rim + bounce
+    col = amb * 0.95 + warm + rim + bounce
     # shadow side deepens toward lavender
     core = np.clip(nx * 0.8 + ny * 0.35 - 0.1, 0, 1)[:, :, None]
     col = paint.mix(col, np.array(paint.hex_color("#8a7fc0"), np.float32), core * 0.35)
@@ -535,14 +577,14 @@ def _arms(arr, S, cx, mid_cy, rng):
     hi = paint.hex_color("#b07a5e")
     # left arm (viewer's left) raised in a wave
     a = _bent((cx - 58, mid_cy - 12), (cx - 178, mid_cy - 112), 8, -6, rng)
-    _twig(ctx, a, 7.5, 3.2, bark, hi)
+    _twig(ctx, a, 8.5, 3.6, bark, hi)
     _twig(ctx, _bent(a[5], (a[5][0] - 44, a[5][1] + 4), 4, 2, rng, 0.4), 3.8, 1.8, bark, hi)
     _twig(ctx, _bent(a[-1], (a[-1][0] - 22, a[-1][1] - 20), 3, 1, rng, 0.3), 2.8, 1.4, bark, hi)
     _twig(ctx, _bent(a[-1], (a[-1][0] + 4, a[-1][1] - 28), 3, -1, rng, 0.3), 2.6, 1.3, bark, hi)
     _twig(ctx, _bent(a[-1], (a[-1][0] - 30, a[-1][1] - 3), 3, 1, rng, 0.3), 2.4, 1.2, bark, hi)
     # right arm, relaxed, slightly downward then up
     b = _bent((cx + 60, mid_cy + 2), (cx + 185, mid_cy - 20), 8, 10, rng)
-    _twig(ctx, b, 7.5, 3.0, bark, hi)
+    _twig(ctx, b, 8.5, 3.4, bark, hi)
     _twig(ctx, _bent(b[4], (b[4][0] + 26, b[4][1] - 34), 4, -2, rng, 0.4), 3.6, 1.6, bark, hi)
     _twig(ctx, _bent(b[-1], (b[-1][0] + 24, b[-1][1] - 14), 3, 1, rng, 0.3), 2.6, 1.3, bark, hi)
     _twig(ctx, _bent(b[-1], (b[-1][0] + 26, b[-1][1] + 8), 3, -1, rng, 0.3), 2.4, 1.2, bark, hi)
@@ -561,8 +603,17 @@ def _arms(arr, S, cx, mid_cy, rng):
 def _face(arr, S, hx, hy, hr, rng):
     h, w = arr.shape[:2]
     # rosy cheeks
+    surf, ctx = paint.cairo_layer(w, h)
+    ctx.scale(S, S)
+    ctx.set_source_rgba(1.0, 0.55, 0.62, 0.4)
     for sx in (-1, 1):
-        paint.glow(arr, (hx + sx * 34) * S, (hy + 16) * S, 7 * S, (0.10, -0.03, -0.01), 0.9)
+        ctx.save()
+        ctx.translate(hx + sx * 33, hy + 12)
+        ctx.scale(9, 6)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.fill()
+    paint.composite(arr, surf, blur=3.0 * S)
     # soft shadow of the carrot on the cheek
     surf, ctx = paint.cairo_layer(w, h)
     ctx.scale(S, S)
@@ -782,9 +833,11 @@ def _scarf(arr, S, cx, ny, rng):
     g.add_color_stop_rgb(1.0, *red_dark)
     ctx.set_source(g)
     ctx.fill()
-    ctx.set_source_rgba(*cream, 0.85)
-    ctx.set_line_width(5)
-    ctx.arc(cx - 36, ny + 22, 8.5, -2.3, 0.4)
+    ctx.set_source_rgba(0.35, 0.05, 0.12, 0.5)
+    ctx.set_line_width(1.4)
+    ctx.arc(cx - 37, ny + 20, 9, 0.6, 2.4)
+    ctx.stroke()
+    ctx.arc(cx - 33, ny + 24, 11, -1.9, -0.7)
     ctx.stroke()
     paint.composite(arr, surf, blur=0.35 * S)
 
@@ -868,15 +921,15 @@ def _hat(arr, S, hx, top, rng):
     ctx.set_source(g)
     ctx.fill()
     # snow lying on the brim
-    ctx.move_to(-60, -3)
-    ctx.curve_to(-54, -9, -44, -8, -38, -5)
-    ctx.curve_to(-40, -1, -52, 1, -60, -3)
+    ctx.move_to(-61, -2)
+    ctx.curve_to(-55, -7, -46, -7, -39, -5)
+    ctx.curve_to(-44, -3, -54, -1, -61, -2)
     ctx.close_path()
-    ctx.move_to(38, -5)
-    ctx.curve_to(46, -9, 56, -7, 61, -2)
-    ctx.curve_to(54, 0, 44, 0, 38, -5)
+    ctx.move_to(40, -6)
+    ctx.curve_to(47, -7, 55, -5, 60, -2)
+    ctx.curve_to(54, -2.5, 46, -3.5, 40, -6)
     ctx.close_path()
-    ctx.set_source_rgb(0.97, 0.90, 0.90)
+    ctx.set_source_rgba(0.97, 0.90, 0.90, 0.9)
     ctx.fill()
     # holly sprig on the band
     for (ang, sx) in ((-0.5, -1), (0.35, 1)):
@@ -949,14 +1002,14 @@ def _snowman(arr, S, rng):
     ctx.scale(S, S)
     ctx.set_source_rgba(1, 1, 1, 1)
     ctx.save()
-    ctx.translate(cx + 130, 738 + oy)
-    ctx.rotate(0.05)
-    ctx.scale(220, 30)
+    ctx.translate(cx + 150, 716 + oy)
+    ctx.rotate(0.09)
+    ctx.scale(200, 24)
     ctx.arc(0, 0, 1, 0, 2 * math.pi)
     ctx.restore()
     ctx.fill()
-    m = paint.mask_from_layer(surf, 14 * S)[:, :, None]
-    arr[:] = arr * (1 - m * 0.55) + SNOW_DEEP * m * 0.55
+    m = paint.mask_from_layer(surf, 7 * S)[:, :, None]
+    arr[:] = arr * (1 - m * 0.6) + SNOW_DEEP * m * 0.6
     surf, ctx = paint.cairo_layer(w, h)
     ctx.scale(S, S)
     ctx.set_source_rgba(1, 1, 1, 1)
@@ -997,23 +1050,46 @@ def _snowman(arr, S, rng):
     _scarf(arr, S, head[0] + 1, head[1] + head[2] - 2, rng)
     _hat(arr, S, head[0] + 3, head[1] - head[2] + 14, rng)
 
-    # a little heap of snow round the base so he sits in the snow
+    # contact crease where the bottom ball sinks into the snow
     surf, ctx = paint.cairo_layer(w, h)
     ctx.scale(S, S)
-    ctx.translate(0, oy)
-    ctx.move_to(cx - 150, 760)
-    ctx.curve_to(cx - 120, 722, cx - 80, 726, cx - 40, 732)
-    ctx.curve_to(cx, 738, cx + 50, 728, cx + 95, 728)
-    ctx.curve_to(cx + 130, 730, cx + 150, 745, cx + 175, 770)
+    ctx.set_source_rgba(1, 1, 1, 1)
+    ctx.save()
+    ctx.translate(cx + 6, bot[1] + bot[2] - 14)
+    ctx.scale(bot[2] * 0.92, 12)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.fill()
+    m = paint.mask_from_layer(surf, 5 * S)[:, :, None]
+    arr[:] = arr * (1 - m * 0.45) + np.array(paint.hex_color("#6a5f9e"), np.float32) * m * 0.45
+
+    # a little heap of snow round the base so he sits in the snow; its top
+    # edge is crisp against the ball and it melts downward into the ground
+    top_y = bot[1] + bot[2] - 16
+    surf, ctx = paint.cairo_layer(w, h)
+    ctx.scale(S, S)
+    ctx.move_to(cx - 190, top_y + 40)
+    ctx.curve_to(cx - 140, top_y + 18, cx - 110, top_y + 4, cx - 70, top_y + 2)
+    ctx.curve_to(cx - 40, top_y + 0, cx - 20, top_y + 6, cx + 5, top_y + 4)
+    ctx.curve_to(cx + 40, top_y + 1, cx + 80, top_y - 2, cx + 110, top_y + 6)
+    ctx.curve_to(cx + 150, top_y + 14, cx + 190, top_y + 28, cx + 240, top_y + 44)
+    ctx.line_to(cx + 240, top_y + 90)
+    ctx.line_to(cx - 190, top_y + 90)
     ctx.close_path()
     ctx.set_source_rgba(1, 1, 1, 1)
     ctx.fill()
-    m = paint.mask_from_layer(surf, 2.0 * S)
+    m = paint.mask_from_layer(surf, 1.2 * S)
     yy = np.arange(h, dtype=np.float32)[:, None] / S
     xx = np.arange(w, dtype=np.float32)[None, :] / S
-    t = paint.smoothstep(cx - 140, cx + 170, xx) * 0.6 + paint.smoothstep(728 + oy, 770 + oy, yy) * 0.3
-    col = paint.mix(np.array(paint.hex_color("#f3dcdc"), np.float32),
-                    np.array(paint.hex_color("#a496cb"), np.float32), np.clip(t, 0, 1)[:, :, None])
+    fade = 1 - paint.smoothstep(top_y + 10, top_y + 46, yy)
+    side = paint.smoothstep(cx - 190, cx - 120, xx) * (1 - paint.smoothstep(cx + 140, cx + 240, xx))
+    m = m * np.clip(fade * side, 0, 1)
+    t = paint.smoothstep(cx - 150, cx + 180, xx)
+    col = paint.mix(np.array(paint.hex_color("#f6e2e0"), np.float32),
+                    np.array(paint.hex_color("#b2a3d3"), np.float32), t[:, :, None])
+    # slightly brighter lip right at the top edge
+    lip = 1 - paint.smoothstep(top_y, top_y + 9, yy)
+    col = col + (lip * (1 - t) * 0.06)[:, :, None]
     m3 = m[:, :, None]
     arr[:] = arr * (1 - m3) + col * m3
 
@@ -1021,7 +1097,7 @@ def _snowman(arr, S, rng):
 def _glints(arr, S, rng, fg_y):
     """Tiny ice glints on the snow."""
     h, w = arr.shape[:2]
-    for _ in range(170):
+    for _ in range(90):
         x = rng.uniform(0, DW)
         y = rng.uniform(fg_y(x) + 8, DH)
         if 280 < x < 620 and y > 280:
@@ -1050,7 +1126,7 @@ def render(width: int, height: int):
     _star(arr, 742 * S, 118 * S, S)
 
     _landscape(arr, S, rng)
-    fg_y = _fg_snow(arr, S, rng)
+    fg_y = _fg_snow(arr, S, rng, _valley_firs)
     _drift_shadows(arr, S)
     _footprints(arr, S, rng)
     _glints(arr, S, np.random.default_rng(SEED + 3), fg_y)

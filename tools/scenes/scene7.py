@@ -1,0 +1,257 @@
+"""Picture 7: festive bokeh.
+
+An abstract composition of out-of-focus lights: a warm river of gold and
+amber discs flows diagonally across a deep plum-to-teal darkness, with cool
+teal and plum discs drifting around it.  Discs come in many sizes, softly
+hexagonal like a lens aperture, with brighter rims, faint colour fringes and
+a little lens dust; they overlap additively.  A few crisp star sparkles sit
+in the focal plane on top.
+
+The light is accumulated in linear light on a 4:3 canvas, tone-mapped,
+converted to display gamma and resampled to the requested size; grain is
+added last.
+"""
+
+import math
+
+import numpy as np
+
+from . import paint
+
+SEED = 7000
+CW, CH = 2016, 1512
+
+GOLD = (1.00, 0.60, 0.16)
+AMBER = (1.00, 0.36, 0.06)
+HONEY = (1.00, 0.78, 0.40)
+WARM_WHITE = (1.00, 0.88, 0.66)
+TEAL = (0.03, 0.42, 0.46)
+DEEP_TEAL = (0.01, 0.24, 0.30)
+PLUM = (0.42, 0.06, 0.36)
+ROSE_PLUM = (0.62, 0.12, 0.40)
+
+
+def _flow(t):
+    """Centre line of the warm river of lights, t in 0..1 -> (x, y) pixels."""
+    x = -0.08 + 1.16 * t
+    y = 0.80 - 0.62 * t + 0.10 * math.sin(t * math.pi * 1.6 + 0.3)
+    return x * CW, y * CH
+
+
+def _background():
+    h, w = CH, CW
+    yy = np.arange(h, dtype=np.float32)[:, None] / h
+    xx = np.arange(w, dtype=np.float32)[None, :] / w
+    # diagonal blend: plum upper left, teal lower right
+    t = np.clip((xx * 0.55 + yy * 0.75) / 1.3, 0, 1)[:, :, None]
+    plum = np.array([0.030, 0.006, 0.030], np.float32)
+    teal = np.array([0.003, 0.026, 0.032], np.float32)
+    bg = plum * (1 - t) + teal * t
+    # large soft colour clouds
+    for (cx, cy, r, col, s) in (
+        (0.18, 0.22, 0.35, (0.10, 0.015, 0.09), 1.0),
+        (0.86, 0.84, 0.40, (0.0, 0.07, 0.08), 1.0),
+        (0.52, 0.50, 0.30, (0.07, 0.035, 0.012), 1.0),
+        (0.95, 0.15, 0.25, (0.05, 0.01, 0.06), 1.0),
+        (0.08, 0.92, 0.28, (0.0, 0.045, 0.05), 1.0),
+    ):
+        d2 = ((xx - cx) * 1.333) ** 2 + (yy - cy) ** 2
+        bg += np.exp(-d2 / (2 * r * r))[:, :, None] * np.array(col, np.float32) * s
+    return bg.astype(np.float32)
+
+
+class _Discs:
+    """Accumulates bokeh discs into a linear-light buffer."""
+
+    def __init__(self, buf, rng):
+        self.buf = buf
+        self.rng = rng
+        self.rot = math.radians(12.0)           # aperture orientation
+        h, w = buf.shape[:2]
+        # lens dust / coating texture shared by all discs
+        self.dust = (paint.fbm(w, h, rng, cell=24, octaves=3) * 0.5
+                     + paint.fbm(w, h, rng, cell=5, octaves=2) * 0.5)
+
+    def disc(self, x, y, r, color, energy, hexness=0.6, rim=0.4, edge=None, fringe=0.012):
+        buf = self.buf
+        h, w = buf.shape[:2]
+        edge = edge if edge is not None else max(1.0, 0.035 * r)
+        ext = r * (1 + fringe) + edge * 2 + 2
+        x0, x1 = max(0, int(x - ext)), min(w, int(x + ext) + 2)
+        y0, y1 = max(0, int(y - ext)), min(h, int(y + ext) + 2)
+        if x0 >= x1 or y0 >= y1:
+            return
+        yy = np.arange(y0, y1, dtype=np.float32)[:, None] - y
+        xx = np.arange(x0, x1, dtype=np.float32)[None, :] - x
+        dc = np.sqrt(xx * xx + yy * yy)
+        # hexagonal aperture: distance to the nearest of three edge pairs
+        dh = np.zeros_like(dc)
+        for k in range(3):
+            a = self.rot + k * math.pi / 3
+            dh = np.maximum(dh, np.abs(xx * math.cos(a) + yy * math.sin(a)))
+        dh = dh / (math.sqrt(3) / 2)
+        d = dc * (1 - hexness) + dh * hexness
+        tex = 1 + 0.07 * self.dust[y0:y1, x0:x1]
+        col = np.asarray(color, np.float32)
+        for c in range(3):
+            rc = r * (1 + fringe * (1 - c))      # red a touch wider, blue narrower
+            cover = np.clip((rc - d) / edge + 0.5, 0, 1)
+            cover = cover * cover * (3 - 2 * cover)
+            q = np.clip(d / rc, 0, 1)
+            body = 1 + rim * paint.smoothstep(0.55, 1.0, q) ** 2 - 0.08 * (1 - q)
+            buf[y0:y1, x0:x1, c] += cover * body * tex * col[c] * energy
+
+    def sparkle(self, x, y, size, color, energy, rot=0.0, rays=4):
+        """A crisp star: bright core, long thin rays and a soft halo."""
+        buf = self.buf
+        h, w = buf.shape[:2]
+        ext = size * 1.05
+        x0, x1 = max(0, int(x - ext)), min(w, int(x + ext) + 2)
+        y0, y1 = max(0, int(y - ext)), min(h, int(y + ext) + 2)
+        yy = np.arange(y0, y1, dtype=np.float32)[:, None] - y
+        xx = np.arange(x0, x1, dtype=np.float32)[None, :] - x
+        d = np.sqrt(xx * xx + yy * yy)
+        f = 2.5 * np.exp(-(d / (size * 0.012 + 0.8)) ** 2)
+        f += 0.5 * np.exp(-(d / (size * 0.05)) ** 2)
+        f += 0.08 * np.exp(-d / (size * 0.18))
+        for k in range(rays):
+            a = rot + k * math.pi / rays
+            u = xx * math.cos(a) + yy * math.sin(a)
+            v = -xx * math.sin(a) + yy * math.cos(a)
+            length = size * (1.0 if k % 2 == 0 else 0.45)
+            width = 0.9 + size * 0.004
+            ray = np.exp(-(v / width) ** 2) * np.clip(1 - np.abs(u) / length, 0, 1) ** 2.2
+            f += ray * (1.2 if k % 2 == 0 else 0.6)
+        col = np.asarray(color, np.float32)
+        buf[y0:y1, x0:x1] += f[:, :, None] * col * energy
+
+
+def _pick_warm(rng):
+    c = rng.random()
+    if c < 0.38:
+        return GOLD
+    if c < 0.62:
+        return AMBER
+    if c < 0.85:
+        return HONEY
+    return WARM_WHITE
+
+
+def _pick_cool(rng, x, y):
+    # plum dominates the upper left, teal the lower right
+    p_plum = np.clip(0.75 - (x / CW) * 0.5 - (y / CH) * 0.4, 0.12, 0.88)
+    c = rng.random()
+    if c < p_plum:
+        return PLUM if rng.random() < 0.6 else ROSE_PLUM
+    return TEAL if rng.random() < 0.65 else DEEP_TEAL
+
+
+def _near_flow(rng, spread):
+    t = rng.random()
+    x, y = _flow(t)
+    # offset perpendicular to the flow, gaussian
+    x1, y1 = _flow(min(1.0, t + 0.01))
+    dx, dy = x1 - x, y1 - y
+    ln = math.hypot(dx, dy) or 1.0
+    off = rng.normal(0, spread)
+    return x - dy / ln * off + rng.normal(0, spread * 0.2), y + dx / ln * off
+
+
+def _distance_to_flow(x, y):
+    best = 1e9
+    for i in range(61):
+        fx, fy = _flow(i / 60)
+        best = min(best, math.hypot(x - fx, y - fy))
+    return best
+
+
+def _lights(buf, rng):
+    D = _Discs(buf, rng)
+    # very large, faint discs far out of focus (the background)
+    for _ in range(10):
+        x, y = rng.uniform(-0.05, 1.05) * CW, rng.uniform(-0.05, 1.05) * CH
+        near = _distance_to_flow(x, y) < 0.16 * CH
+        col = _pick_warm(rng) if near else _pick_cool(rng, x, y)
+        r = rng.uniform(200, 330)
+        D.disc(x, y, r, col, rng.uniform(0.035, 0.07), hexness=rng.uniform(0.4, 0.8),
+               rim=0.6, edge=r * 0.05, fringe=0.01)
+    # cool discs drifting around the edges
+    for _ in range(150):
+        x, y = rng.uniform(-0.05, 1.05) * CW, rng.uniform(-0.05, 1.05) * CH
+        dist = _distance_to_flow(x, y)
+        if dist < 0.10 * CH and rng.random() < 0.8:
+            continue
+        r = 18 + 150 * rng.random() ** 2.2
+        e = rng.uniform(0.10, 0.32) * (40.0 / (r + 20.0)) ** 0.5
+        D.disc(x, y, r, _pick_cool(rng, x, y), e, hexness=rng.uniform(0.35, 0.85),
+               rim=rng.uniform(0.25, 0.6))
+    # warm river: many mid and large discs
+    for _ in range(170):
+        x, y = _near_flow(rng, 0.13 * CH)
+        r = 14 + 120 * rng.random() ** 2.0
+        e = rng.uniform(0.10, 0.38) * (40.0 / (r + 20.0)) ** 0.55
+        D.disc(x, y, r, _pick_warm(rng), e, hexness=rng.uniform(0.35, 0.85),
+               rim=rng.uniform(0.3, 0.65))
+    # a few big glowing warm discs in the river
+    for _ in range(16):
+        x, y = _near_flow(rng, 0.10 * CH)
+        r = rng.uniform(110, 190)
+        D.disc(x, y, r, _pick_warm(rng), rng.uniform(0.06, 0.13),
+               hexness=rng.uniform(0.5, 0.85), rim=0.55, edge=r * 0.03)
+    # small, brighter, more distant lights (tighter circles of confusion)
+    for _ in range(520):
+        if rng.random() < 0.7:
+            x, y = _near_flow(rng, 0.17 * CH)
+            col = _pick_warm(rng)
+        else:
+            x, y = rng.uniform(0, CW), rng.uniform(0, CH)
+            col = _pick_cool(rng, x, y)
+            if rng.random() < 0.3:
+                col = _pick_warm(rng)
+        r = rng.uniform(3.5, 13)
+        D.disc(x, y, r, col, rng.uniform(0.25, 1.0) * (7.0 / r) ** 0.4 * 0.6,
+               hexness=rng.uniform(0.0, 0.5), rim=0.2, edge=max(0.9, r * 0.12), fringe=0.0)
+    return D
+
+
+def _sparkles(D, rng):
+    spots = [0.12, 0.29, 0.41, 0.55, 0.68, 0.83, 0.93]
+    for i, t in enumerate(spots):
+        x, y = _flow(t)
+        x += rng.normal(0, 0.06 * CH)
+        y += rng.normal(0, 0.06 * CH)
+        size = rng.uniform(45, 110) * (1.4 if i in (2, 5) else 1.0)
+        col = WARM_WHITE if rng.random() < 0.6 else HONEY
+        D.sparkle(x, y, size, col, rng.uniform(0.6, 1.0), rot=math.radians(rng.uniform(-8, 8)))
+    # a couple of cool sparkles out in the dark
+    for (x, y) in ((0.16 * CW, 0.18 * CH), (0.84 * CW, 0.78 * CH)):
+        D.sparkle(x, y, 60, (0.70, 0.92, 1.0), 0.55, rot=math.radians(4))
+    # glitter: pin-point lights
+    for _ in range(90):
+        x, y = _near_flow(rng, 0.2 * CH)
+        paint.glow(D.buf, x, y, rng.uniform(0.8, 1.4), WARM_WHITE, rng.uniform(0.3, 1.2))
+
+
+def render(width: int, height: int):
+    rng = np.random.default_rng(SEED + 1)
+    lin = _background()
+    lights = np.zeros_like(lin)
+    D = _lights(lights, rng)
+    # soft glow of the whole river of lights
+    glowbuf = paint.gaussian_blur(lights, 60) * 0.5 + paint.gaussian_blur(lights, 14) * 0.25
+    lin += lights + glowbuf
+    sp = np.zeros_like(lin)
+    D.buf = sp
+    _sparkles(D, np.random.default_rng(SEED + 5))
+    lin += sp + paint.gaussian_blur(sp, 6) * 0.6
+
+    # tone map (filmic-ish exponential) with hot cores rolling to white
+    exposure = 1.6
+    mapped = 1 - np.exp(-lin * exposure)
+    lum = mapped.max(axis=2, keepdims=True)
+    mapped = mapped + (lum - mapped) * np.clip((lum - 0.85) / 0.15, 0, 1) * 0.35
+    out = np.power(np.clip(mapped, 0, 1), 1 / 2.2).astype(np.float32)
+    paint.vignette(out, strength=0.35, radius=0.8, softness=0.6)
+    out = paint.supersampled_to(out, width, height)
+    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.016, size=0.7, chroma=0.35)
+    return paint.to_image(out)
