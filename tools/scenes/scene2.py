@@ -198,13 +198,15 @@ def fireworks(sc, rng):
     return em, lights
 
 
-def light_field(sc, lights, scale=1.0):
-    """Colour of the light falling on a point from all bursts (H, W, 3)."""
+def light_field(sc, lights, scale=1.0, yweight=1.0):
+    """Colour of the light falling on a point from all bursts (H, W, 3).
+    ``yweight`` < 1 lets horizontal distance dominate, so that things far
+    below take the colour of the burst most nearly above them."""
     acc = np.zeros((sc.h, sc.w, 3), np.float32)
     yy = np.arange(sc.h, dtype=np.float32)[:, None] / sc.sy
     xx = np.arange(sc.w, dtype=np.float32)[None, :] / sc.sx
     for x, y, r, col, inten in lights:
-        d2 = ((xx - x) ** 2 + (yy - y) ** 2) / (r * r * scale * scale)
+        d2 = ((xx - x) ** 2 + ((yy - y) * yweight) ** 2) / (r * r * scale * scale)
         acc += (inten / (1.0 + d2))[:, :, None] * np.asarray(col, np.float32)
     return acc
 
@@ -354,17 +356,26 @@ def draw_town(sc, arr, rng, buildings, body, light, snow_gain, win_gain, haze=0.
                         for p in poly[1:]:
                             sctx.line_to(*p)
                         sctx.close_path()
+                        # grey level = shading: bright at the ridge, dimmer at the eave
+                        g = cairo.LinearGradient(0, poly[1][1], 0, poly[0][1])
+                        g.add_color_stop_rgb(0, 1.0, 1.0, 1.0)
+                        g.add_color_stop_rgb(1, 0.55, 0.55, 0.55)
+                        sctx.set_source(g)
                         sctx.fill()
+                        sctx.set_source_rgb(1, 1, 1)
                     continue
                 sctx.move_to(line[0][0], line[0][1] + dy)
                 for p in line[1:]:
                     sctx.line_to(p[0], p[1] + dy)
                 sctx.set_line_width(snow_w * wf * r2.uniform(0.85, 1.2))
                 sctx.stroke()
-        masks.append(paint.mask_from_layer(ssurf, blur=0.3 * sc.s)[:, :, None])
+        srgb, sa = paint.layer_rgba(ssurf)
+        shade = srgb[:, :, :1] / np.maximum(sa, 1e-3)
+        masks.append((paint.gaussian_blur(sa, 0.3 * sc.s), shade))
     base = np.array([0.07, 0.06, 0.11], np.float32)
-    for m, k in zip(masks, (0.65, 1.25)):
-        snowcol = base + light * snow_gain * k
+    tex = 1.0 + 0.12 * paint.fbm(sc.w, sc.h, rng, cell=int(14 * sc.s), octaves=3)[:, :, None]
+    for (m, shade), k in zip(masks, (0.75, 1.3)):
+        snowcol = base + light * snow_gain * k * shade * tex
         arr[:] = arr * (1 - m) + snowcol * m
 
     # windows
@@ -409,7 +420,7 @@ def render(width, height):
     em, lights = fireworks(sc, rng)
     L = light_field(sc, lights)
     # a more local, more colourful version for the snow (normalised)
-    Ls = light_field(sc, lights, scale=0.75)
+    Ls = light_field(sc, lights, scale=0.8, yweight=0.45)
     Ls = Ls / float(Ls[int(h * 0.75):].max(axis=2).max()) * 0.75
 
     # faint stars behind everything
