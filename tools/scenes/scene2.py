@@ -308,6 +308,42 @@ def roofline(sc, rng, base, hmin, hmax, seed_x=0.0, tower=None, chimneys=0.6,
     return out
 
 
+def snow_cap(ctx, line, thick, rng):
+    """Path of a lumpy snow cap lying on a polyline: a rounded top crust and
+    a sagging, uneven underside with the odd small drip."""
+    pts = []
+    for (x0, y0), (x1, y1) in zip(line[:-1], line[1:]):
+        seg = math.hypot(x1 - x0, y1 - y0)
+        n = max(1, int(seg / 3.0))
+        for k in range(n):
+            u = k / n
+            pts.append((x0 + (x1 - x0) * u, y0 + (y1 - y0) * u, x1 - x0, y1 - y0, seg))
+    x1, y1 = line[-1]
+    pts.append((x1, y1, pts[-1][2], pts[-1][3], pts[-1][4]))
+    top, bot = [], []
+    ph = rng.uniform(0, 6.3)
+    for i, (x, y, dx, dy, seg) in enumerate(pts):
+        nx, ny = dy / max(seg, 1e-6), -dx / max(seg, 1e-6)
+        if ny > 0:
+            nx, ny = -nx, -ny
+        # flatter surfaces hold more snow than steep slopes
+        flat = abs(dx) / max(seg, 1e-6)
+        t = thick * (0.45 + 0.55 * flat)
+        end = min(1.0, i / 2.5, (len(pts) - 1 - i) / 2.5)
+        lump = 0.8 + 0.25 * math.sin(i * 0.9 + ph) + 0.15 * rng.random()
+        top.append((x + nx * t * 0.55 * end, y + ny * t * 0.55 * end))
+        sag = t * (0.45 * lump) * end
+        if flat > 0.8 and rng.random() < 0.06:
+            sag += t * rng.uniform(0.6, 1.4)
+        bot.append((x - nx * sag, y - ny * sag))
+    ctx.move_to(*top[0])
+    for p in top[1:]:
+        ctx.line_to(*p)
+    for p in reversed(bot):
+        ctx.line_to(*p)
+    ctx.close_path()
+
+
 def draw_town(sc, arr, rng, buildings, body, light, snow_gain, win_gain, haze=0.0,
               snow_w=2.2):
     """Draw one row of buildings: dark silhouettes, snow edges tinted by the
@@ -341,7 +377,7 @@ def draw_town(sc, arr, rng, buildings, body, light, snow_gain, win_gain, haze=0.
     # snow on roofs, ridges, ledges and chimney tops
     # two passes: the shaded body of each snow cap, then its lit upper crust
     masks = []
-    for dy, wf in ((snow_w * 0.22, 1.0), (-snow_w * 0.22, 0.5)):
+    for dy, wf in ((0.0, 1.0), (-snow_w * 0.12, 0.5)):
         ssurf, sctx = sc.layer()
         sctx.set_line_cap(cairo.LINE_CAP_ROUND)
         sctx.set_line_join(cairo.LINE_JOIN_ROUND)
@@ -364,17 +400,22 @@ def draw_town(sc, arr, rng, buildings, body, light, snow_gain, win_gain, haze=0.
                         sctx.fill()
                         sctx.set_source_rgb(1, 1, 1)
                     continue
-                sctx.move_to(line[0][0], line[0][1] + dy)
-                for p in line[1:]:
-                    sctx.line_to(p[0], p[1] + dy)
-                sctx.set_line_width(snow_w * wf * r2.uniform(0.85, 1.2))
-                sctx.stroke()
+                if wf == 1.0:
+                    snow_cap(sctx, line, snow_w * r2.uniform(0.85, 1.2), r2)
+                    sctx.fill()
+                else:
+                    # thin lit crust along the top of the cap
+                    sctx.move_to(line[0][0], line[0][1] + dy)
+                    for p in line[1:]:
+                        sctx.line_to(p[0], p[1] + dy)
+                    sctx.set_line_width(snow_w * 0.35)
+                    sctx.stroke()
         srgb, sa = paint.layer_rgba(ssurf)
         shade = srgb[:, :, :1] / np.maximum(sa, 1e-3)
         masks.append((paint.gaussian_blur(sa, 0.3 * sc.s), shade))
     base = np.array([0.07, 0.06, 0.11], np.float32)
     tex = 1.0 + 0.12 * paint.fbm(sc.w, sc.h, rng, cell=int(14 * sc.s), octaves=3)[:, :, None]
-    for (m, shade), k in zip(masks, (0.75, 1.3)):
+    for (m, shade), k in zip(masks, (0.8, 1.35)):
         snowcol = base + light * snow_gain * k * shade * tex
         arr[:] = arr * (1 - m) + snowcol * m
 
@@ -422,6 +463,8 @@ def render(width, height):
     # a more local, more colourful version for the snow (normalised)
     Ls = light_field(sc, lights, scale=0.8, yweight=0.45)
     Ls = Ls / float(Ls[int(h * 0.75):].max(axis=2).max()) * 0.75
+    lum = Ls.mean(axis=2, keepdims=True)
+    Ls = np.clip(lum + (Ls - lum) * 2.2, 0, None)
 
     # faint stars behind everything
     yy = np.arange(h, dtype=np.float32)[:, None] / h
@@ -449,13 +492,13 @@ def render(width, height):
     # the town: a hazy far row, a tower, and the near roofs
     far = roofline(sc, rng, 735, 55, 110, seed_x=-10, chimneys=0.7, tower=(452, 40, 150))
     draw_town(sc, arr, rng, far, (0.050, 0.028, 0.072), Ls, 0.7, 0.75, haze=0.6,
-              snow_w=3.0)
+              snow_w=3.6)
     # a little light haze in front of the far row
     arr += (paint.smoothstep(0.72, 0.95, yy) * (1 - paint.smoothstep(0.95, 1.0, yy)) *
             np.ones((1, w), np.float32))[:, :, None] * np.array([0.03, 0.012, 0.04], np.float32)
-    near = roofline(sc, rng, 772, 28, 70, seed_x=-50, chimneys=0.8, planes=True)
-    near_mask = draw_town(sc, arr, rng, near, (0.016, 0.010, 0.024), Ls, 0.95, 1.0,
-                          snow_w=5.0)
+    near = roofline(sc, rng, 772, 28, 70, seed_x=-50, chimneys=0.8)
+    near_mask = draw_town(sc, arr, rng, near, (0.016, 0.010, 0.024), Ls, 1.0, 1.0,
+                          snow_w=6.5)
 
     # snowy street along the bottom, reflecting the colours above
     surf, ctx = sc.layer()
