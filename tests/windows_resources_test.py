@@ -44,7 +44,9 @@ def resources(data):
 def check(windres, resources_dir, program):
     with tempfile.TemporaryDirectory() as out:
         res = Path(out) / f"{program}.res"
-        subprocess.run([windres, "-O", "res", "-I", str(resources_dir), str(resources_dir / f"{program}.rc"), str(res)], check=True, cwd=resources_dir)
+        # The host's gcc preprocesses: a MinGW gcc need not be installed.
+        preprocessor = ["--preprocessor=gcc"] + [f"--preprocessor-arg={arg}" for arg in ("-E", "-xc", "-DRC_INVOKED")]
+        subprocess.run([windres, *preprocessor, "-O", "res", str(resources_dir / f"{program}.rc"), str(res)], check=True, cwd=resources_dir)
         found = resources(res.read_bytes())
 
     group = found.get((RT_GROUP_ICON, "MAINICON"))
@@ -67,7 +69,7 @@ def check(windres, resources_dir, program):
 
 
 def main():
-    windres, resources_dir = sys.argv[1], Path(sys.argv[2])
+    windres, resources_dir = sys.argv[1], Path(sys.argv[2]).resolve()
     for program in SIZES:
         check(windres, resources_dir, program)
 

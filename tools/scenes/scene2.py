@@ -194,7 +194,8 @@ def fireworks(sc, rng):
     for b in bursts:
         x, y = sc.px(b.x, b.y)
         paint.glow(em, x, y, b.r * 0.45 * sc.s, b.color, 0.10 * b.intensity * (1 - b.age * 0.6))
-    lights = [(b.x, b.y, b.r, b.color, b.intensity * (1.1 - 0.5 * b.age)) for b in bursts]
+    lights = [(b.x, b.y, b.r, b.color, b.intensity * (1.1 - 0.5 * b.age) * (b.r / 150.0))
+              for b in bursts]
     return em, lights
 
 
@@ -416,7 +417,7 @@ def draw_town(sc, arr, rng, buildings, body, light, snow_gain, win_gain, haze=0.
     base = np.array([0.07, 0.06, 0.11], np.float32)
     tex = 1.0 + 0.12 * paint.fbm(sc.w, sc.h, rng, cell=int(14 * sc.s), octaves=3)[:, :, None]
     for (m, shade), k in zip(masks, (0.8, 1.35)):
-        snowcol = base + light * snow_gain * k * shade * tex
+        snowcol = base * (1 + k) + light * snow_gain * k * shade * tex
         arr[:] = arr * (1 - m) + snowcol * m
 
     # windows
@@ -464,7 +465,7 @@ def render(width, height):
     Ls = light_field(sc, lights, scale=0.8, yweight=0.45)
     Ls = Ls / float(Ls[int(h * 0.75):].max(axis=2).max()) * 0.75
     lum = Ls.mean(axis=2, keepdims=True)
-    Ls = np.clip(lum + (Ls - lum) * 2.2, 0, None)
+    Ls = np.clip(lum + (Ls - lum) * 1.7, 0, None)
 
     # faint stars behind everything
     yy = np.arange(h, dtype=np.float32)[:, None] / h
