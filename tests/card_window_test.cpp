@@ -2,9 +2,10 @@
 // picture area shows. Built once for each program.
 
 #include "cardview.h"
+#include "tjpegimage.h"
 #include "unit1.h"
 
-#include <QSignalSpy>
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -150,6 +151,29 @@ private slots:
         // The open card shows all eight panes, picture 8 on top; the locked card none.
         form->show();
         QCOMPARE(ShownPicture(form.get()), kLocked ? 0 : 8);
+    }
+
+    void pictureIsDrawnAtDevicePixels()
+    {
+        // Run with QT_SCALE_FACTOR=2: the pane must show the picture decoded
+        // at 1600 × 1200, not an 800 × 600 picture blown up.
+        const qreal ratio = form->devicePixelRatioF();
+        if (ratio == 1.0)
+            QSKIP("needs a device pixel ratio above 1");
+        form->TrackBar1->setEnabled(true);
+        form->TrackBar1->setValue(4);
+        QImage shown = form->grab(QRect(5, 5, 800, 600)).toImage().convertToFormat(QImage::Format_RGB32);
+        shown.setDevicePixelRatio(1);
+        const QSize device = (QSizeF(800, 600) * ratio).toSize();
+        QCOMPARE(shown.size(), device);
+
+        QFile file(QStringLiteral(":/pictures/4.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stream = file.readAll();
+        const QImage sharp = TJpegImage::Decode(stream, [&](QSize) { return device; });
+        const QImage blownUp = TJpegImage::Decode(stream, [](QSize) { return QSize(800, 600); }).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(shown, sharp);
+        QVERIFY(shown != blownUp);
     }
 
     void enlargingKeepsControlsInPlace()

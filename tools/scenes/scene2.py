@@ -481,7 +481,13 @@ def render(width, height):
     # thicker toward the lower sky where old smoke has settled
     smoke *= 0.35 + 0.9 * paint.smoothstep(0.15, 0.75, yy)
     Lnear = light_field(sc, lights, scale=0.7)
-    arr += smoke[:, :, None] * (Lnear * 0.16 + np.array([0.020, 0.010, 0.030], np.float32))
+    arr += smoke[:, :, None] * (Lnear * 0.20 + np.array([0.020, 0.010, 0.030], np.float32))
+    # each shell leaves its own puff of smoke, glowing in its colour
+    n4 = paint.fbm(w, h, rng, cell=int(45 * s), octaves=4, persistence=0.6)
+    for x, y, r, col, inten in lights:
+        d = paint.distance_field(w, h, x * sc.sx, (y + r * 0.25) * sc.sy) / (r * 0.7 * s)
+        puff = np.exp(-d * d) * np.clip(0.5 + 0.8 * n4, 0, None)
+        arr += (puff * 0.10 * inten)[:, :, None] * np.asarray(col, np.float32)
     # the sky glows faintly with the colour of the bursts
     arr += L * 0.025
 

@@ -1,0 +1,424 @@
+"""Picture 6: a moonlit forest with falling snow.
+
+A big soft moon with a wide halo hangs over ranks of fir trees that recede
+into silver-teal mist, each rank paler and bluer than the one in front.
+Moonlight silvers the snow on the branches and on the clearing in front,
+the trees cast long blue shadows toward the viewer, and snow falls at
+several depths, from fine distant specks to large soft flakes near the lens.
+
+Composed on a 4:3 canvas, then Lanczos-resampled to the requested size with
+grain added last.
+"""
+
+import math
+
+import cairo
+import numpy as np
+
+from . import paint
+
+SEED = 6000
+CW, CH = 2016, 1512
+MOON = (1190.0, 392.0, 112.0)          # x, y, radius on the canvas
+HORIZON = 900.0
+
+SKY_STOPS = [
+    (0.00, paint.hex_color("#07111b")),
+    (0.18, paint.hex_color("#0e2130")),
+    (0.36, paint.hex_color("#1c3a49")),
+    (0.50, paint.hex_color("#345965")),
+    (0.58, paint.hex_color("#5d8389")),
+    (0.62, paint.hex_color("#86a7a9")),
+    (1.00, paint.hex_color("#86a7a9")),
+]
+
+
+def _sky():
+    sky = paint.vertical_gradient(CW, CH, SKY_STOPS)
+    mx, my, mr = MOON
+    d = paint.distance_field(CW, CH, mx, my)
+    # moon-lit sky: a broad teal-silver brightening around the moon
+    sky += (np.exp(-(d / 520.0) ** 2) * 0.10)[:, :, None] * np.array([0.55, 0.80, 0.85], np.float32)
+    sky += (1.0 / (1.0 + (d / 260.0) ** 2) * 0.10)[:, :, None] * np.array([0.70, 0.88, 0.90], np.float32)
+    return sky
+
+
+def _stars(sky, rng):
+    mx, my, mr = MOON
+    d = paint.distance_field(CW, CH, mx, my)
+    yy = np.arange(CH, dtype=np.float32)[:, None] / CH
+    mask = paint.smoothstep(300, 900, d) * (1 - paint.smoothstep(0.2, 0.5, yy))
+    paint.stars(sky, rng, 260, region=(0, 0, CW, CH * 0.5), size=(0.5, 1.2),
+                color=(0.85, 0.95, 1.0), brightness=(0.05, 0.55), twinkle=0.03, mask=mask)
+
+
+def _moon(arr, rng):
+    mx, my, mr = MOON
+    # halo first (under the disc)
+    halo = (0.80, 0.92, 0.94)
+    paint.glow(arr, mx, my, mr * 1.35, halo, 0.38)
+    paint.glow(arr, mx, my, mr * 2.8, halo, 0.12, tail=0.05, tail_radius=mr * 2.0)
+    # a faint ice ring far out
+    d = paint.distance_field(CW, CH, mx, my)
+    ring = np.exp(-((d - mr * 4.6) / (mr * 0.5)) ** 2) * 0.022
+    arr += ring[:, :, None] * np.array([0.8, 0.95, 1.0], np.float32)
+
+    x0, x1 = int(mx - mr - 6), int(mx + mr + 7)
+    y0, y1 = int(my - mr - 6), int(my + mr + 7)
+    yy = np.arange(y0, y1, dtype=np.float32)[:, None] - my
+    xx = np.arange(x0, x1, dtype=np.float32)[None, :] - mx
+    dd = np.sqrt(xx * xx + yy * yy)
+    cover = np.clip((mr - dd) / 1.6 + 0.5, 0, 1)
+    q = np.clip(dd / mr, 0, 1)
+    # maria: smooth dark patches plus fine crater speckle
+    n1 = paint.fbm(x1 - x0, y1 - y0, rng, cell=90, octaves=4)
+    n2 = paint.fbm(x1 - x0, y1 - y0, rng, cell=10, octaves=2)
+    maria = paint.smoothstep(0.0, 0.7, n1) * 0.16 + np.clip(n2, 0, 1) * 0.035
+    limb = 1 - 0.18 * q ** 3
+    base = np.array([0.97, 0.99, 0.95], np.float32)
+    col = base * (limb * (1 - maria))[:, :, None]
+    col = paint.mix(col, np.array([0.75, 0.86, 0.88], np.float32), (0.25 * maria / 0.2)[:, :, None] * 0.5)
+    c3 = cover[:, :, None]
+    arr[y0:y1, x0:x1] = arr[y0:y1, x0:x1] * (1 - c3) + col * c3 * 1.08
+    # soft inner bloom so the disc glows rather than looking cut out
+    paint.glow(arr, mx, my, mr * 0.9, (0.9, 0.97, 1.0), 0.10)
+
+
+def _clouds(arr, rng):
+    """A few thin strands of cloud drifting across the moon."""
+    h, w = arr.shape[:2]
+    n = paint.fbm(w // 6, h, rng, cell=70, octaves=5)
+    n = paint.resize(n, w, h)
+    yy = np.arange(h, dtype=np.float32)[:, None]
+    xx = np.arange(w, dtype=np.float32)[None, :]
+    band = (np.exp(-((yy - 470) / 38.0) ** 2) * paint.smoothstep(500, 1000, xx) * (1 - paint.smoothstep(1500, 2016, xx))
+            + 0.8 * np.exp(-((yy - 250) / 30.0) ** 2) * paint.smoothstep(0, 700, xx) * (1 - paint.smoothstep(900, 1500, xx)))
+    dens = paint.smoothstep(0.1, 0.8, n) * band * 0.55
+    mx, my, mr = MOON
+    d = paint.distance_field(w, h, mx, my)
+    lit = np.exp(-(d / 420.0) ** 2)[:, :, None]
+    col = paint.mix(np.array(paint.hex_color("#2b4654"), np.float32),
+                    np.array(paint.hex_color("#d6e6e6"), np.float32), lit)
+    a = dens[:, :, None]
+    arr[:] = arr * (1 - a) + col * a
+
+
+def _fir_simple(ctx, x, base, h, w, rng):
+    """Jagged fir silhouette for far ranks."""
+    tiers = max(5, int(h / (w * 0.33)))
+    top = base - h
+    left, right = [], []
+    for i in range(1, tiers + 1):
+        t = i / tiers
+        y = top + h * 0.9 * t
+        hw = w * 0.5 * (0.06 + 0.94 * t ** 0.9)
+        left += [(x - hw * 0.45, y - h * 0.02), (x - hw * rng.uniform(0.8, 1.1), y + h * 0.045)]
+        right += [(x + hw * 0.45, y - h * 0.02), (x + hw * rng.uniform(0.8, 1.1), y + h * 0.045)]
+    ctx.move_to(x, top - h * 0.02)
+    for p in right:
+        ctx.line_to(*p)
+    ctx.line_to(x + w * 0.04, base + 4)
+    ctx.line_to(x - w * 0.04, base + 4)
+    for p in reversed(left):
+        ctx.line_to(*p)
+    ctx.close_path()
+
+
+def _fir_detailed(ctx, sctx, x, base, h, w, rng, snow=1.0):
+    """Fir with tiers of drooping branch clumps; snow caps go on ``sctx``."""
+    tiers = max(6, int(h / (w * 0.26)))
+    top = base - h
+    gap = h * 0.93 / tiers
+    # trunk
+    ctx.rectangle(x - w * 0.025, top + h * 0.3, w * 0.05, h * 0.72)
+    ctx.fill()
+    # spire
+    ctx.move_to(x, top - gap * 0.6)
+    ctx.line_to(x + w * 0.03, top + gap)
+    ctx.line_to(x - w * 0.03, top + gap)
+    ctx.close_path()
+    ctx.fill()
+    for j in range(tiers):
+        t = (j + 1) / tiers
+        yj = top + gap * (j + 0.6)
+        for s in (-1, 1):
+            hw = w * 0.5 * (0.10 + 0.90 * t ** 0.85) * rng.uniform(0.82, 1.1)
+            droop = gap * rng.uniform(0.35, 0.7)
+            y_root = yj - gap * 0.55
+            tip = (x + s * hw, yj + droop)
+            # upper edge: from the trunk out to the tip, sagging under snow
+            up = []
+            for k in range(9):
+                u = k / 8
+                yy = y_root + (tip[1] - y_root) * (u ** 1.6) - gap * 0.12 * math.sin(math.pi * u)
+                up.append((x + s * hw * u, yy))
+            # lower edge: hanging needles back to the trunk
+            low = []
+            nk = max(5, int(hw / (gap * 0.3)))
+            for k in range(nk + 1):
+                u = 1 - k / nk
+                yb = up[min(8, int(u * 8))][1] + gap * (0.25 + 0.45 * (1 - u)) + rng.uniform(0, gap * 0.22)
+                low.append((x + s * hw * u + rng.uniform(-2, 2), yb))
+                if k < nk:
+                    u2 = 1 - (k + 0.5) / nk
+                    low.append((x + s * hw * u2, yb - gap * rng.uniform(0.12, 0.3)))
+            ctx.move_to(x, y_root)
+            for p in up:
+                ctx.line_to(*p)
+            for p in low:
+                ctx.line_to(*p)
+            ctx.line_to(x, y_root + gap * 0.9)
+            ctx.close_path()
+            ctx.fill()
+            if snow <= 0 or sctx is None:
+                continue
+            # snow lying along the upper edge of the branch
+            th = gap * 0.28 * snow
+            pts_a, pts_b = [], []
+            for k in range(2, 9):
+                u = k / 8
+                px, py = up[k]
+                lump = th * (0.5 + 0.5 * math.sin(u * 9 + rng.uniform(0, 6))) * (1.1 - 0.5 * u)
+                pts_a.append((px, py - lump * 0.6))
+                pts_b.append((px, py + th * 0.55 * (1 - u * 0.5)))
+            sctx.move_to(*pts_a[0])
+            for p in pts_a[1:]:
+                sctx.line_to(*p)
+            for p in reversed(pts_b):
+                sctx.line_to(*p)
+            sctx.close_path()
+            sctx.fill()
+
+
+def _ground_path(ctx, base, rng, amp, x0=-20, x1=CW + 20):
+    ph = rng.uniform(0, 6, 3)
+    ctx.move_to(x0, CH + 10)
+    n = 120
+    for i in range(n + 1):
+        x = x0 + (x1 - x0) * i / n
+        y = base + amp * (0.6 * math.sin(x / 260 + ph[0]) + 0.3 * math.sin(x / 97 + ph[1])
+                          + 0.1 * math.sin(x / 31 + ph[2]))
+        ctx.line_to(x, y)
+    ctx.line_to(x1, CH + 10)
+    ctx.close_path()
+
+
+def _fog_color(y):
+    """Colour of the mist at canvas height y (lighter near the horizon)."""
+    t = float(np.clip((y - 600) / 500.0, 0, 1))
+    a = np.array(paint.hex_color("#7c9ea2"), np.float32)
+    b = np.array(paint.hex_color("#5d7f8a"), np.float32)
+    return a * (1 - t) + b * t
+
+
+RANKS = [
+    # base y, height range, spacing range, fog, detailed, snow amount
+    (905, (55, 110), (9, 26), 0.86, False, 0.0),
+    (955, (90, 170), (14, 40), 0.72, False, 0.0),
+    (1020, (150, 280), (26, 70), 0.55, True, 0.6),
+    (1100, (240, 430), (45, 120), 0.37, True, 0.8),
+    (1200, (380, 650), (90, 230), 0.18, True, 1.0),
+]
+
+
+def _ranks(arr, rng):
+    h, w = arr.shape[:2]
+    mx, my, mr = MOON
+    yy = np.arange(h, dtype=np.float32)[:, None]
+    xx = np.arange(w, dtype=np.float32)[None, :]
+    dark = np.array(paint.hex_color("#0b1a22"), np.float32)
+    snow_lit = np.array(paint.hex_color("#d4e6e6"), np.float32)
+    wisps = paint.resize(paint.fbm(w // 8, h // 2, rng, cell=40, octaves=4), w, h)
+    tree_bases = []
+    for li, (base, hr, sp, fog, detailed, snow) in enumerate(RANKS):
+        surf, ctx = paint.cairo_layer(w, h)
+        ssurf, sctx = paint.cairo_layer(w, h)
+        gsurf, gctx = paint.cairo_layer(w, h)
+        for c in (ctx, sctx, gctx):
+            c.set_source_rgb(1, 1, 1)
+        _ground_path(gctx, base + 12, rng, 10 + li * 4)
+        gctx.fill()
+        x = rng.uniform(-40, 0)
+        while x < w + 40:
+            ht = rng.uniform(*hr)
+            # thin the nearest rank around the moon so it stays framed
+            if li == 4 and 700 < x < 1500 and rng.random() < 0.75:
+                x += rng.uniform(*sp)
+                continue
+            wd = ht * rng.uniform(0.34, 0.46)
+            b = base + rng.uniform(-6, 10) + li * 2
+            if detailed:
+                _fir_detailed(ctx, sctx, x, b, ht, wd, rng, snow)
+            else:
+                _fir_simple(ctx, x, b, ht, wd, rng)
+                ctx.fill()
+            if li == 4:
+                tree_bases.append((x, b, wd))
+            x += rng.uniform(*sp)
+        m = paint.mask_from_layer(surf, 0.6 + fog * 1.5)
+        sm = paint.mask_from_layer(ssurf, 0.6 + fog * 1.2)
+        gm = paint.mask_from_layer(gsurf, 0.8)
+        fcol = _fog_color(base)
+        tree_col = paint.mix(dark, fcol, fog)
+        # backlight: trees nearer the moon's bearing are a touch lighter
+        near_moon = np.exp(-((xx - mx) / 500.0) ** 2) * 0.10 * (1 - fog)
+        tcol = tree_col + near_moon[:, :, None] * np.array([0.4, 0.6, 0.62], np.float32)
+        # snowy ground of this rank
+        gcol = paint.mix(paint.mix(np.array(paint.hex_color("#54707e"), np.float32), snow_lit, 0.45), fcol, fog * 0.8)
+        g3 = gm[:, :, None]
+        arr[:] = arr * (1 - g3) + gcol * g3
+        m3 = m[:, :, None]
+        arr[:] = arr * (1 - m3) + tcol * m3
+        # moonlit snow on the branches
+        scol = paint.mix(paint.mix(np.array(paint.hex_color("#8fb0b8"), np.float32), snow_lit,
+                                   0.6 + 0.4 * np.exp(-((xx - mx) / 700.0) ** 2)[:, :, None]), fcol, fog * 0.7)
+        s3 = (sm * 0.95)[:, :, None]
+        arr[:] = arr * (1 - s3) + scol * s3
+        # rim light on the moon-facing edges of the nearer ranks
+        if li >= 2:
+            shift = int(3 + li)
+            left_of = (xx < mx)
+            sh = np.where(left_of, np.roll(m, -shift, axis=1), np.roll(m, shift, axis=1))
+            sh = np.minimum(sh, np.roll(m, shift, axis=0))
+            rim = np.clip(m - sh, 0, 1) * np.exp(-((xx - mx) / 650.0) ** 2) * (1 - fog)
+            arr[:] += paint.gaussian_blur(rim, 1.0)[:, :, None] * np.array([0.35, 0.48, 0.5], np.float32) * 0.6
+        # low mist settling in front of this rank
+        mist_h = 60 + li * 35
+        mist = np.exp(-((yy - (base + 10)) / mist_h) ** 2) * (0.40 - li * 0.05)
+        mist = mist * np.clip(0.75 + 0.5 * wisps, 0, 1.2)
+        mist3 = np.clip(mist, 0, 0.8)[:, :, None]
+        mcol = _fog_color(base - 60) * 1.05
+        arr[:] = arr * (1 - mist3) + mcol * mist3
+    return tree_bases
+
+
+def _clearing(arr, rng, tree_bases):
+    """The snow clearing in front: moonlit sheen and long blue tree shadows."""
+    h, w = arr.shape[:2]
+    mx, my, mr = MOON
+    yy = np.arange(h, dtype=np.float32)[:, None]
+    xx = np.arange(w, dtype=np.float32)[None, :]
+    top = 1215.0
+    surf, ctx = paint.cairo_layer(w, h)
+    ctx.set_source_rgb(1, 1, 1)
+    _ground_path(ctx, top + 14, np.random.default_rng(SEED + 40), 16)
+    ctx.fill()
+    gm = paint.mask_from_layer(surf, 1.0)
+    depth = np.clip((yy - top) / (h - top), 0, 1)
+    lit = np.array(paint.hex_color("#b5ccd0"), np.float32)
+    far = np.array(paint.hex_color("#8cabb2"), np.float32)
+    col = paint.mix(far, lit, paint.smoothstep(0, 0.5, depth)[:, :, None])
+    col = np.repeat(col, w, axis=1)
+    # a broad sheen on the snow in line with the moon
+    sheen = np.exp(-((xx - mx) / (220 + 700 * depth)) ** 2) * (0.6 + 0.4 * depth)
+    col += (sheen * 0.14)[:, :, None] * np.array([0.85, 0.97, 1.0], np.float32)
+    # gentle drifts
+    n = paint.fbm(w, h, rng, cell=220, octaves=3)
+    col *= (1 + 0.05 * n)[:, :, None]
+    col = paint.mix(col, np.array(paint.hex_color("#6b8ca0"), np.float32),
+                    (paint.smoothstep(0.55, 1.0, depth) * 0.25)[:, :, None])
+    g3 = gm[:, :, None]
+    arr[:] = arr * (1 - g3) + col * g3
+
+    # long shadows of the trees streaming toward the viewer
+    ssurf, sctx = paint.cairo_layer(w, h)
+    sctx.set_source_rgb(1, 1, 1)
+    vx, vy = mx, top - 40
+    extra = [(x, top + 20, 180) for x in (60, 1900)]
+    for (tx, tb, wd) in tree_bases + extra:
+        dx, dy = tx - vx, max(20.0, tb - vy)
+        ln = math.hypot(dx, dy)
+        ux, uy = dx / ln, dy / ln
+        L = 2600
+        half0 = wd * 0.08
+        half1 = wd * 0.9
+        px, py = -uy, ux
+        sctx.move_to(tx + px * half0, tb + py * half0)
+        sctx.line_to(tx + ux * L + px * half1, tb + uy * L + py * half1)
+        sctx.line_to(tx + ux * L - px * half1, tb + uy * L - py * half1)
+        sctx.line_to(tx - px * half0, tb - py * half0)
+        sctx.close_path()
+        sctx.fill()
+    sm = paint.mask_from_layer(ssurf, 6.0) * gm
+    sm = sm * paint.smoothstep(top, top + 60, yy) * 0.55
+    shadow = np.array(paint.hex_color("#3c5f7e"), np.float32)
+    s3 = sm[:, :, None]
+    arr[:] = arr * (1 - s3) + shadow * s3
+    # fine moonlit glints in the snow
+    g = np.random.default_rng(SEED + 41)
+    for _ in range(900):
+        x = g.uniform(0, w)
+        y = g.uniform(top + 20, h)
+        b = g.uniform(0.1, 0.6) * (0.4 + 0.6 * (y - top) / (h - top))
+        paint.glow(arr, x, y, g.uniform(0.5, 1.1), (0.9, 0.97, 1.0), b)
+
+
+def _framing_trees(arr, rng):
+    """Two big dark firs at the picture edges, close to the viewer."""
+    h, w = arr.shape[:2]
+    surf, ctx = paint.cairo_layer(w, h)
+    ssurf, sctx = paint.cairo_layer(w, h)
+    for c in (ctx, sctx):
+        c.set_source_rgb(1, 1, 1)
+    _fir_detailed(ctx, sctx, 70, 1560, 1540, 560, rng, 1.0)
+    _fir_detailed(ctx, sctx, 1990, 1580, 1620, 600, rng, 1.0)
+    _fir_detailed(ctx, sctx, 1790, 1450, 900, 340, rng, 1.0)
+    m = paint.mask_from_layer(surf, 2.5)
+    sm = paint.mask_from_layer(ssurf, 2.5)
+    col = np.array(paint.hex_color("#071218"), np.float32)
+    m3 = m[:, :, None]
+    arr[:] = arr * (1 - m3) + col * m3
+    scol = np.array(paint.hex_color("#9ab8c2"), np.float32)
+    s3 = (sm * 0.9)[:, :, None]
+    arr[:] = arr * (1 - s3) + scol * s3
+
+
+def _moon_rays(arr):
+    """Faint shafts of moonlight slanting down through the trees."""
+    h, w = arr.shape[:2]
+    mx, my, mr = MOON
+    f = 4
+    small = paint.resize(arr, w // f, h // f)
+    lum = small.mean(axis=2)
+    bright = np.clip((lum - 0.45) / 0.5, 0, 1)
+    sh, sw = bright.shape
+    yy = np.arange(sh, dtype=np.float32)[:, None]
+    xx = np.arange(sw, dtype=np.float32)[None, :]
+    cx, cy = mx / f, my / f
+    acc = np.zeros_like(bright)
+    steps = 40
+    for i in range(steps):
+        s = i / steps * 0.85
+        sx = np.clip((xx + (cx - xx) * s).astype(np.int32), 0, sw - 1)
+        sy = np.clip((yy + (cy - yy) * s).astype(np.int32), 0, sh - 1)
+        acc += bright[sy, sx] * (1 - s)
+    acc /= steps
+    rays = paint.resize(paint.gaussian_blur(acc, 2), w, h)
+    below = paint.smoothstep(my, my + 500, np.arange(h, dtype=np.float32)[:, None])
+    arr += (rays * below * 0.25)[:, :, None] * np.array([0.75, 0.9, 0.95], np.float32)
+
+
+def render(width: int, height: int):
+    rng = np.random.default_rng(SEED + 1)
+    arr = _sky()
+    _stars(arr, np.random.default_rng(SEED + 2))
+    _moon(arr, np.random.default_rng(SEED + 3))
+    _clouds(arr, np.random.default_rng(SEED + 4))
+    bases = _ranks(arr, np.random.default_rng(SEED + 5))
+    _clearing(arr, np.random.default_rng(SEED + 6), bases)
+    _framing_trees(arr, np.random.default_rng(SEED + 7))
+    _moon_rays(arr)
+
+    # falling snow, far to near
+    sr = np.random.default_rng(SEED + 8)
+    paint.falling_snow(arr, sr, 3200, radius=(0.7, 1.3), alpha=0.55, color=(0.86, 0.94, 0.96), angle=0.18)
+    paint.falling_snow(arr, sr, 900, radius=(1.4, 2.8), blur=0.8, alpha=0.75, color=(0.9, 0.96, 0.98), angle=0.18, streak=0.3)
+    paint.falling_snow(arr, sr, 120, radius=(4.0, 8.0), blur=2.5, alpha=0.6, color=(0.92, 0.97, 1.0), angle=0.2, streak=0.2)
+    paint.falling_snow(arr, sr, 16, radius=(12.0, 22.0), blur=7.0, alpha=0.35, color=(0.92, 0.97, 1.0))
+
+    arr = paint.bloom(arr, threshold=0.8, sigmas=(6, 24, 70), strength=0.3)
+    paint.vignette(arr, strength=0.32, radius=0.8, softness=0.6)
+    out = paint.supersampled_to(arr, width, height)
+    out = paint.soft_clip(out, 0.8)
+    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.014, size=0.7, chroma=0.2)
+    return paint.to_image(out)
