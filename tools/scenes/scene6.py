@@ -103,91 +103,94 @@ def _clouds(arr, rng):
     arr[:] = arr * (1 - a) + col * a
 
 
-def _fir_simple(ctx, x, base, h, w, rng):
-    """Jagged fir silhouette for far ranks."""
-    tiers = max(5, int(h / (w * 0.33)))
+def _spruce(ctx, sctx, x, base, h, w, rng, snow=0.0, needles=1.0):
+    """Draw a spruce: a trunk, then many drooping branch sprays from the top
+    down, each a curved bough with needles hanging from it.  Tree shapes go on
+    ``ctx``; clumps of snow lying on the boughs go on ``sctx``."""
     top = base - h
-    left, right = [], []
-    for i in range(1, tiers + 1):
-        t = i / tiers
-        y = top + h * 0.9 * t
-        hw = w * 0.5 * (0.06 + 0.94 * t ** 0.9)
-        left += [(x - hw * 0.45, y - h * 0.02), (x - hw * rng.uniform(0.8, 1.1), y + h * 0.045)]
-        right += [(x + hw * 0.45, y - h * 0.02), (x + hw * rng.uniform(0.8, 1.1), y + h * 0.045)]
-    ctx.move_to(x, top - h * 0.02)
-    for p in right:
-        ctx.line_to(*p)
-    ctx.line_to(x + w * 0.04, base + 4)
-    ctx.line_to(x - w * 0.04, base + 4)
-    for p in reversed(left):
-        ctx.line_to(*p)
-    ctx.close_path()
-
-
-def _fir_detailed(ctx, sctx, x, base, h, w, rng, snow=1.0):
-    """Fir with tiers of drooping branch clumps; snow caps go on ``sctx``."""
-    tiers = max(6, int(h / (w * 0.26)))
-    top = base - h
-    gap = h * 0.93 / tiers
+    lean = rng.uniform(-0.015, 0.015) * h
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     # trunk
-    ctx.rectangle(x - w * 0.025, top + h * 0.3, w * 0.05, h * 0.72)
-    ctx.fill()
-    # spire
-    ctx.move_to(x, top - gap * 0.6)
-    ctx.line_to(x + w * 0.03, top + gap)
-    ctx.line_to(x - w * 0.03, top + gap)
+    ctx.move_to(x - w * 0.022, base + 6)
+    ctx.line_to(x - w * 0.006 + lean, top + h * 0.1)
+    ctx.line_to(x + w * 0.006 + lean, top + h * 0.1)
+    ctx.line_to(x + w * 0.022, base + 6)
     ctx.close_path()
     ctx.fill()
-    for j in range(tiers):
-        t = (j + 1) / tiers
-        yj = top + gap * (j + 0.6)
+    # irregular envelope
+    ph = rng.uniform(0, 6, 2)
+
+    def env(t):
+        e = t ** 0.92 * (1 + 0.12 * math.sin(t * 13 + ph[0]) + 0.07 * math.sin(t * 31 + ph[1]))
+        return w * 0.5 * e
+
+    nb = max(8, int(h / max(4.0, w * 0.05)))
+    gap = h / nb
+    needle = max(1.2, gap * 0.55)
+    for i in range(nb):
+        t = (i + rng.uniform(0.2, 0.8)) / nb
+        if t < 0.03:
+            continue
+        y0 = top + h * t
+        xt = x + lean * (1 - t)
         for s in (-1, 1):
-            hw = w * 0.5 * (0.10 + 0.90 * t ** 0.85) * rng.uniform(0.82, 1.1)
-            droop = gap * rng.uniform(0.35, 0.7)
-            y_root = yj - gap * 0.55
-            tip = (x + s * hw, yj + droop)
-            # upper edge: from the trunk out to the tip, sagging under snow
-            up = []
-            for k in range(9):
-                u = k / 8
-                yy = y_root + (tip[1] - y_root) * (u ** 1.6) - gap * 0.12 * math.sin(math.pi * u)
-                up.append((x + s * hw * u, yy))
-            # lower edge: hanging needles back to the trunk
-            low = []
-            nk = max(5, int(hw / (gap * 0.3)))
-            for k in range(nk + 1):
-                u = 1 - k / nk
-                yb = up[min(8, int(u * 8))][1] + gap * (0.25 + 0.45 * (1 - u)) + rng.uniform(0, gap * 0.22)
-                low.append((x + s * hw * u + rng.uniform(-2, 2), yb))
-                if k < nk:
-                    u2 = 1 - (k + 0.5) / nk
-                    low.append((x + s * hw * u2, yb - gap * rng.uniform(0.12, 0.3)))
-            ctx.move_to(x, y_root)
-            for p in up:
-                ctx.line_to(*p)
-            for p in low:
-                ctx.line_to(*p)
-            ctx.line_to(x, y_root + gap * 0.9)
+            if rng.random() < 0.08:
+                continue
+            L = env(t) * rng.uniform(0.72, 1.06) + gap * 0.5
+            droop = rng.uniform(0.18, 0.42)
+            tipx = xt + s * L
+            tipy = y0 + L * droop
+            c1 = (xt + s * L * 0.35, y0 + L * droop * 0.15)
+            c2 = (xt + s * L * 0.75, y0 + L * droop * 0.85)
+            # bough thickness tapers out to the tip
+            th0 = gap * rng.uniform(0.9, 1.3)
+            ctx.move_to(xt, y0 - th0 * 0.3)
+            ctx.curve_to(c1[0], c1[1] - th0 * 0.4, c2[0], c2[1] - th0 * 0.25, tipx, tipy - gap * 0.1)
+            ctx.curve_to(c2[0], c2[1] + th0 * 0.3, c1[0], c1[1] + th0 * 0.6, xt, y0 + th0 * 0.7)
             ctx.close_path()
             ctx.fill()
-            if snow <= 0 or sctx is None:
+            # needles / sprigs hanging from the bough
+            k_n = int(max(3, L / max(1.5, needle * 0.55)) * needles)
+            for k in range(k_n):
+                u = rng.uniform(0.05, 1.0)
+                # point on the bough (cubic bezier)
+                bx = ((1 - u) ** 3 * xt + 3 * (1 - u) ** 2 * u * c1[0]
+                      + 3 * (1 - u) * u * u * c2[0] + u ** 3 * tipx)
+                by = ((1 - u) ** 3 * y0 + 3 * (1 - u) ** 2 * u * c1[1]
+                      + 3 * (1 - u) * u * u * c2[1] + u ** 3 * tipy)
+                ln = needle * rng.uniform(0.5, 1.3) * (1.2 - 0.5 * u)
+                ang = math.pi / 2 + s * rng.uniform(-0.2, 0.9)
+                ctx.set_line_width(max(0.8, needle * 0.22))
+                ctx.move_to(bx, by)
+                ctx.line_to(bx + math.cos(ang) * ln, by + math.sin(ang) * ln)
+                ctx.stroke()
+            if sctx is None or snow <= 0 or rng.random() > snow:
                 continue
-            # snow lying along the upper edge of the branch
-            th = gap * 0.28 * snow
-            pts_a, pts_b = [], []
-            for k in range(2, 9):
-                u = k / 8
-                px, py = up[k]
-                lump = th * (0.5 + 0.5 * math.sin(u * 9 + rng.uniform(0, 6))) * (1.1 - 0.5 * u)
-                pts_a.append((px, py - lump * 0.6))
-                pts_b.append((px, py + th * 0.55 * (1 - u * 0.5)))
-            sctx.move_to(*pts_a[0])
-            for p in pts_a[1:]:
-                sctx.line_to(*p)
-            for p in reversed(pts_b):
-                sctx.line_to(*p)
-            sctx.close_path()
-            sctx.fill()
+            # snow clumps sitting on top of the bough
+            nclump = int(3 + L / (gap * 0.9))
+            u = rng.uniform(0.05, 0.25)
+            while u < 0.95:
+                bx = ((1 - u) ** 3 * xt + 3 * (1 - u) ** 2 * u * c1[0]
+                      + 3 * (1 - u) * u * u * c2[0] + u ** 3 * tipx)
+                by = ((1 - u) ** 3 * y0 + 3 * (1 - u) ** 2 * u * c1[1]
+                      + 3 * (1 - u) * u * u * c2[1] + u ** 3 * tipy)
+                rx = gap * rng.uniform(0.5, 1.0) * (1.1 - 0.5 * u)
+                ry = rx * rng.uniform(0.35, 0.55)
+                sctx.save()
+                sctx.translate(bx, by - th0 * 0.35 - ry * 0.4)
+                sctx.rotate(s * math.atan(droop) * 0.8)
+                sctx.scale(rx, ry)
+                sctx.arc(0, 0, 1, 0, 2 * math.pi)
+                sctx.restore()
+                sctx.fill()
+                u += rng.uniform(0.6, 1.6) / nclump
+                if rng.random() < 0.15:
+                    u += 0.2
+    # leader at the top
+    ctx.set_line_width(max(1.0, w * 0.012))
+    ctx.move_to(x + lean, top + gap * 2)
+    ctx.line_to(x + lean * 1.02, top - gap * 0.8)
+    ctx.stroke()
 
 
 def _ground_path(ctx, base, rng, amp, x0=-20, x1=CW + 20):
@@ -247,11 +250,7 @@ def _ranks(arr, rng):
                 continue
             wd = ht * rng.uniform(0.34, 0.46)
             b = base + rng.uniform(-6, 10) + li * 2
-            if detailed:
-                _fir_detailed(ctx, sctx, x, b, ht, wd, rng, snow)
-            else:
-                _fir_simple(ctx, x, b, ht, wd, rng)
-                ctx.fill()
+            _spruce(ctx, sctx, x, b, ht, wd, rng, snow, needles=1.0 if detailed else 0.5)
             if li == 4:
                 tree_bases.append((x, b, wd))
             x += rng.uniform(*sp)
@@ -360,9 +359,8 @@ def _framing_trees(arr, rng):
     ssurf, sctx = paint.cairo_layer(w, h)
     for c in (ctx, sctx):
         c.set_source_rgb(1, 1, 1)
-    _fir_detailed(ctx, sctx, 70, 1560, 1540, 560, rng, 1.0)
-    _fir_detailed(ctx, sctx, 1990, 1580, 1620, 600, rng, 1.0)
-    _fir_detailed(ctx, sctx, 1790, 1450, 900, 340, rng, 1.0)
+    _spruce(ctx, sctx, 40, 1600, 1620, 620, rng, 0.85)
+    _spruce(ctx, sctx, 2000, 1620, 1700, 660, rng, 0.85)
     m = paint.mask_from_layer(surf, 2.5)
     sm = paint.mask_from_layer(ssurf, 2.5)
     col = np.array(paint.hex_color("#071218"), np.float32)
