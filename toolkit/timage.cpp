@@ -1,11 +1,12 @@
 #include "timage.h"
 
+#include "errors.h"
 #include "tjpegimage.h"
 
 #include <QPainter>
 #include <QResource>
 
-#include <cmath>
+#include <cstdio>
 
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
@@ -54,10 +55,20 @@ void TImage::Loaded()
 {
     if (m_stream.isEmpty())
         return;
-    m_naturalSize = TJpegImage::Size(m_stream);
     const qreal ratio = devicePixelRatioF();
-    const QSize device = (QSizeF(DestRect().size()) * ratio).toSize();
-    QImage pixels = TJpegImage::Decode(m_stream, [&](QSize) { return device; });
+    QImage pixels;
+    try {
+        pixels = TJpegImage::Decode(m_stream, [&](QSize natural) {
+            m_naturalSize = natural;
+            return (QSizeF(DestRect().size()) * ratio).toSize();
+        });
+    } catch (const EInvalidGraphic& error) {
+        // A picture that cannot be shown leaves its pane empty; the window
+        // and every other pane work as usual.
+        std::fprintf(stderr, "%s: picture %s cannot be shown: %s\n", qPrintable(objectName()), qPrintable(m_picture.mid(m_picture.indexOf(u' ') + 1)), error.what());
+        m_naturalSize = QSize();
+        return;
+    }
     m_prepared = QPixmap::fromImage(std::move(pixels));
     m_prepared.setDevicePixelRatio(ratio);
     // An opaque picture that covers the whole pane hides what lies beneath it.

@@ -1,12 +1,12 @@
 #include "tjpegimage.h"
 
+#include "arearesampler.h"
 #include "errors.h"
-
-#include <QtEndian>
 
 #include <csetjmp>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -39,9 +39,30 @@ void onMessage(j_common_ptr cinfo, int level)
 // with the fourth byte 0xFF, so no conversion pass is needed.
 constexpr J_COLOR_SPACE kRgb32 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
+// Limits that keep a hostile header from making the decoder allocate
+// gigabytes or spin through endless scans.
+constexpr unsigned kMaxSide = 16384;
+constexpr unsigned long long kMaxPixels = 40'000'000;
+constexpr int kMaxScans = 100;
+constexpr long kMaxMemory = 256L * 1024 * 1024;
+
+[[noreturn]] void failWith(j_common_ptr cinfo, const char* message)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+    std::longjmp(errors->jump, 1);
+}
+
+void countScans(j_common_ptr cinfo)
+{
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        failWith(cinfo, "too many scans in a progressive picture");
+}
+
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorManager errors{};
+    jpeg_progress_mgr progress{};
 
     explicit Decompressor(QByteArrayView stream)
     {
@@ -49,7 +70,20 @@ struct Decompressor {
         errors.pub.error_exit = failWithMessage;
         errors.pub.emit_message = onMessage;
         jpeg_create_decompress(&cinfo);
+        cinfo.mem->max_memory_to_use = kMaxMemory;
+        progress.progress_monitor = countScans;
+        cinfo.progress = &progress;
         jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), static_cast<unsigned long>(stream.size()));
+    }
+
+    // Reads the header and refuses what the card does not take, before
+    // anything large is allocated.
+    void ReadHeader()
+    {
+        jpeg_read_header(&cinfo, TRUE);
+        if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide
+            || 1ULL * cinfo.image_width * cinfo.image_height > kMaxPixels)
+            failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture is too large");
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
@@ -67,36 +101,50 @@ QSize Size(QByteArrayView stream)
     Decompressor d(stream);
     if (setjmp(d.errors.jump))
         d.raise();
-    jpeg_read_header(&d.cinfo, TRUE);
+    d.ReadHeader();
     return QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
 }
 
 QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& targetFor)
 {
+    // Everything that lives across setjmp is declared before it, so that a
+    // jump back from libjpeg skips no destructor.
     Decompressor d(stream);
+    AreaResampler resampler;
+    std::vector<JSAMPLE> row;
     QImage full;
     if (setjmp(d.errors.jump))
         d.raise();
 
-    // Read the header and ask for 32-bit pixels.
-    jpeg_read_header(&d.cinfo, TRUE);
+    d.ReadHeader();
     d.cinfo.out_color_space = kRgb32;
     jpeg_start_decompress(&d.cinfo);
+    const QSize natural(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+    const QSize target = targetFor(natural);
 
-    // Decode straight into the rows of the image.
-    full = QImage(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height), QImage::Format_RGB32);
+    if (target.width() <= natural.width() && target.height() <= natural.height()) {
+        // Reduce each row as it comes out of the decoder: only the
+        // target-sized picture is ever held.
+        resampler.Start(natural, target);
+        row.resize(static_cast<size_t>(natural.width()) * 4);
+        JSAMPROW rows[] = { row.data() };
+        while (d.cinfo.output_scanline < d.cinfo.output_height) {
+            jpeg_read_scanlines(&d.cinfo, rows, 1);
+            resampler.AddRow(row.data());
+        }
+        jpeg_finish_decompress(&d.cinfo);
+        return resampler.Take();
+    }
+
+    // Enlarging (a small picture on a dense screen): decode whole, then scale smoothly.
+    full = QImage(natural, QImage::Format_RGB32);
     if (full.isNull())
         throw EInvalidGraphic("JPEG error: not enough memory for the picture");
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        JSAMPROW row = full.scanLine(static_cast<int>(d.cinfo.output_scanline));
-        jpeg_read_scanlines(&d.cinfo, &row, 1);
+        JSAMPROW rows[] = { full.scanLine(static_cast<int>(d.cinfo.output_scanline)) };
+        jpeg_read_scanlines(&d.cinfo, rows, 1);
     }
     jpeg_finish_decompress(&d.cinfo);
-
-    const QSize target = targetFor(full.size());
-    if (target == full.size())
-        return full;
-    // Area averaging: no aliasing when a large picture is reduced.
     return full.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
