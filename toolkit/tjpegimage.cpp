@@ -63,8 +63,10 @@ struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorManager errors{};
     jpeg_progress_mgr progress{};
+    QByteArrayView stream;
 
     explicit Decompressor(QByteArrayView stream)
+        : stream(stream)
     {
         cinfo.err = jpeg_std_error(&errors.pub);
         errors.pub.error_exit = failWithMessage;
@@ -73,13 +75,14 @@ struct Decompressor {
         cinfo.mem->max_memory_to_use = kMaxMemory;
         progress.progress_monitor = countScans;
         cinfo.progress = &progress;
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), static_cast<unsigned long>(stream.size()));
     }
 
     // Reads the header and refuses what the card does not take, before
     // anything large is allocated.
+    // Like every call that can fail, it runs only once setjmp has been called.
     void ReadHeader()
     {
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), static_cast<unsigned long>(stream.size()));
         jpeg_read_header(&cinfo, TRUE);
         if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide
             || 1ULL * cinfo.image_width * cinfo.image_height > kMaxPixels)
