@@ -2,6 +2,7 @@
 // picture area shows. Built once for each program.
 
 #include "cardview.h"
+#include "tapplication.h"
 #include "tjpegimage.h"
 #include "unit1.h"
 
@@ -140,11 +141,22 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         form->TrackBar1->setEnabled(true);
+        form->Edit1->setText(QStringLiteral("abc"));
         form->TrackBar1->setFocus();
         QTest::keyClick(form.get(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        // Entering the field selects its whole text.
+        QCOMPARE(form->Edit1->selectedText(), QStringLiteral("abc"));
     }
 #endif
+
+    void windowIconIsTheProgramsIcon()
+    {
+        Application->Initialize("festcard-test");
+        const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        for (int size : { 16, 32, 48, 128, 256 })
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QStringLiteral("no %1 px icon").arg(size)));
+    }
 
     void firstPicture()
     {

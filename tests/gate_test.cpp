@@ -5,7 +5,7 @@
 #include "unit1.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <memory>
@@ -16,7 +16,7 @@ const QString kWord = QString::fromUtf8(FESTCARD_TEST_UNLOCK_WORD);
 
 // One step of what the user does in the field, and whether the slider is then enabled.
 struct Step {
-    QString action; // "type:TEXT", "paste:TEXT", "backspace" or "clear"
+    QString action; // "type:TEXT", "paste:TEXT", "commit:TEXT" (an input method), "backspace" or "clear"
     bool unlocked;
 };
 
@@ -47,6 +47,10 @@ class GateTest : public QObject {
         } else if (action.startsWith(QLatin1String("paste:"))) {
             QGuiApplication::clipboard()->setText(action.mid(6));
             QTest::keySequence(field, QKeySequence::Paste);
+        } else if (action.startsWith(QLatin1String("commit:"))) {
+            QInputMethodEvent commit;
+            commit.setCommitString(action.mid(7));
+            QApplication::sendEvent(field, &commit);
         } else if (action == QLatin1String("backspace")) {
             QTest::keyClick(field, Qt::Key_Backspace);
         } else if (action == QLatin1String("clear")) {
@@ -76,6 +80,7 @@ private slots:
             letterByLetter.append({ "type:" + word.mid(i, 1), i == word.size() - 1 });
         QTest::newRow("letter by letter, unlocked by the last") << letterByLetter;
         QTest::newRow("pasted into the empty field") << QList<Step> { { "paste:" + word, true } };
+        QTest::newRow("committed by an input method") << QList<Step> { { "commit:" + word.chopped(1), false }, { "commit:" + word.right(1), true } };
         QTest::newRow("the word in small letters") << QList<Step> { { "paste:" + word.toLower(), word.toLower() == word } };
         QTest::newRow("the word in capitals") << QList<Step> { { "paste:" + word.toUpper(), word.toUpper() == word } };
         QTest::newRow("without its last character") << QList<Step> { { "type:" + word.chopped(1), false } };
