@@ -1,29 +1,13 @@
 #include "tedit.h"
 
-#include <QProxyStyle>
+#include "stylehints.h"
 
 #include <limits>
-
-namespace {
-
-class StarPasswordStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return u'*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-} // namespace
 
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent)
 {
-    auto* style = new StarPasswordStyle;
+    auto* style = new FixedHintsStyle({ { QStyle::SH_LineEdit_PasswordCharacter, u'*' } });
     style->setParent(this);
     setStyle(style);
     setMaxLength(std::numeric_limits<int>::max());

@@ -1,31 +1,13 @@
 #include "ttrackbar.h"
 
-#include <QProxyStyle>
-
-namespace {
-
-// Whatever the platform style says, the left button pages and nothing jumps
-// straight to the click.
-class PageStepClickStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_Slider_AbsoluteSetButtons)
-            return Qt::NoButton;
-        if (hint == SH_Slider_PageSetButtons)
-            return Qt::LeftButton;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-} // namespace
+#include "stylehints.h"
 
 TTrackBar::TTrackBar(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
-    auto* style = new PageStepClickStyle;
+    // A click on the track pages under every style; nothing jumps straight to the click.
+    auto* style = new FixedHintsStyle({ { QStyle::SH_Slider_AbsoluteSetButtons, Qt::NoButton },
+                                        { QStyle::SH_Slider_PageSetButtons, Qt::LeftButton } });
     style->setParent(this);
     setStyle(style);
 
