@@ -3,9 +3,11 @@
 
 #include "errors.h"
 #include "tapplication.h"
+#include "cardview.h"
 #include "testforms.h"
 
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -102,6 +104,27 @@ private slots:
         QTest::keyClick(form->TrackBar1, Qt::Key(key));
         QCOMPARE(form->TrackBar1->Position(), position);
         QCOMPARE(form->sliderChanges, 1);
+    }
+
+    void trackClickPagesEvenWhereTheStyleJumps()
+    {
+        // A style that would move the thumb straight to the click, as some platforms do.
+        class JumpingStyle : public QProxyStyle {
+        public:
+            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
+            {
+                return hint == SH_Slider_AbsoluteSetButtons ? int(Qt::LeftButton) : QProxyStyle::styleHint(hint, option, widget, data);
+            }
+        };
+        QApplication::setStyle(new JumpingStyle);
+        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        form->TrackBar1->setRange(1, 8);
+        form->TrackBar1->setValue(1);
+        form->TrackBar1->resize(158, 26);
+        const QPoint thumb = ThumbCentre(form->TrackBar1);
+        QTest::mouseClick(form->TrackBar1, Qt::LeftButton, {}, QPoint(150, thumb.y()));
+        QCOMPARE(form->TrackBar1->Position(), 3);
+        QApplication::setStyle(QStringLiteral("Fusion"));
     }
 
     void sliderReportsProgramMovesOnlyWhenTheyMove()
