@@ -35,6 +35,7 @@ PICTURES = {
     8: (1024, 768, False, ("JFIF", "Exif"), 114662),
 }
 
+SUBSAMPLING = 2  # 4:2:0
 SOI, EOI, SOS = b"\xff\xd8", b"\xff\xd9", 0xDA
 XMP_NS = b"http://ns.adobe.com/xap/1.0/\x00"
 
@@ -89,7 +90,7 @@ def without_app_segments(stream):
 
 def encode(image, quality, progressive, headers):
     buffer = io.BytesIO()
-    image.save(buffer, "JPEG", quality=quality, optimize=True, progressive=progressive, subsampling=0)
+    image.save(buffer, "JPEG", quality=quality, optimize=True, progressive=progressive, subsampling=SUBSAMPLING)
     bare = without_app_segments(buffer.getvalue())
     return SOI + b"".join(HEADERS[name]() for name in headers) + bare[2:]
 

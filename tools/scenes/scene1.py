@@ -478,6 +478,14 @@ class House:
         ex2, ey2 = ex + ov, ey + ov * rh / (gw / 2)
         dxL, dyL = L + ov * 0.5, -k * (L + ov * 0.5)
         snow_th = max(2.0, gw * 0.07)
+        # soft shadow line under the eave on the side wall
+        ctx.save()
+        ctx.move_to(ex, ey)
+        ctx.line_to(ex + L, ey - k * L)
+        ctx.set_line_width(snow_th * 1.2)
+        ctx.set_source_rgba(0, 0, 0.02, 0.35)
+        ctx.stroke()
+        ctx.restore()
         # roof shingles (mostly hidden by snow, visible at the edge)
         ctx.move_to(ax, ay)
         ctx.line_to(ax + dxL, ay + dyL)
@@ -511,14 +519,6 @@ class House:
             g.add_color_stop_rgb(1, *col((0.66, 0.72, 0.90)))
         ctx.set_source(g)
         ctx.fill()
-        # soft shadow line under the eave on the side wall
-        ctx.save()
-        ctx.move_to(ex, ey)
-        ctx.line_to(ex + L, ey - k * L)
-        ctx.set_line_width(snow_th * 1.2)
-        ctx.set_source_rgba(0, 0, 0.02, 0.35)
-        ctx.stroke()
-        ctx.restore()
 
         # --- chimney on the roof plane ---
         if self.chimney:
@@ -647,16 +647,17 @@ class House:
         ctx.restore()
         # snow pile against the wall
         ctx.move_to(x - gw * 0.18, b + wh * 0.04)
-        ctx.curve_to(x - gw * 0.05, b - wh * 0.14, x + gw * 0.4, b - wh * 0.06,
-                     x + gw * 0.6, b - wh * 0.08)
-        ctx.curve_to(x + gw * 0.9, b - wh * 0.1, x + gw + L * 0.5, b - k * L * 0.5 - wh * 0.12,
-                     x + gw + L * 0.9, b - k * L * 0.9 - wh * 0.06)
+        ctx.curve_to(x - gw * 0.05, b - wh * 0.09, x + gw * 0.4, b - wh * 0.04,
+                     x + gw * 0.6, b - wh * 0.05)
+        ctx.curve_to(x + gw * 0.9, b - wh * 0.07, x + gw + L * 0.5, b - k * L * 0.5 - wh * 0.08,
+                     x + gw + L * 0.9, b - k * L * 0.9 - wh * 0.04)
         ctx.curve_to(x + gw + L * 1.05, b - k * L - wh * 0.02, x + gw + L * 1.1,
                      b - k * L * 0.5, x + gw + L * 0.8, b + wh * 0.06)
         ctx.close_path()
-        g = cairo.LinearGradient(0, b - wh * 0.14, 0, b + wh * 0.05)
-        g.add_color_stop_rgb(0, *col((0.66, 0.72, 0.90)))
-        g.add_color_stop_rgb(1, *col((0.40, 0.46, 0.68)))
+        g = cairo.LinearGradient(0, b - wh * 0.14, 0, b + wh * 0.06)
+        g.add_color_stop_rgba(0, *col((0.56, 0.62, 0.84)), 1.0)
+        g.add_color_stop_rgba(0.6, *col((0.44, 0.50, 0.72)), 0.9)
+        g.add_color_stop_rgba(1, *col((0.36, 0.42, 0.64)), 0.0)
         ctx.set_source(g)
         ctx.fill()
         ctx.restore()
@@ -789,7 +790,7 @@ def add_lights(sc, arr, lights, alpha, strength=1.0, spill=True):
                    tail_radius=r * 3)
         if spill and foot is not None:
             fx, fy = foot
-            paint.glow(spill_acc, fx, fy + r * 0.9, r * 1.6, WARM, 0.16 * strength,
+            paint.glow(spill_acc, fx, fy + r * 0.9, r * 1.9, WARM, 0.20 * strength,
                        aspect=2.0)
     if spill:
         yy = np.arange(arr.shape[0], dtype=np.float32)[:, None]
@@ -914,8 +915,8 @@ def path_and_fence(sc, arr, rng):
         (x0, y0), (x1, y1) = cs[i], cs[i + 1]
         ctx.move_to(x0 + width[i] * 0.9, y0)
         ctx.line_to(x1 + width[i + 1] * 0.9, y1)
-        ctx.set_line_width(max(0.6, width[i] * 0.14))
-        ctx.set_source_rgba(0.80, 0.85, 1.0, 0.16)
+        ctx.set_line_width(max(0.6, width[i] * 0.2))
+        ctx.set_source_rgba(0.80, 0.85, 1.0, 0.09)
         ctx.stroke()
     paint.composite(arr, surf, blur=2.5 * sc.s)
     # footprints
@@ -1110,5 +1111,5 @@ def render(width, height):
     arr = paint.bloom(arr, threshold=0.7, sigmas=(3 * s, 12 * s, 40 * s), strength=0.3)
     paint.vignette(arr, strength=0.35, radius=0.9, softness=0.6)
     arr = paint.soft_clip(arr, 0.8)
-    arr = paint.film_grain(arr, rng, amount=0.014, size=0.7, shadows=0.7)
+    arr = paint.film_grain(arr, rng, amount=0.018, size=0.7, shadows=0.7)
     return paint.to_image(arr)

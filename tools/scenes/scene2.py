@@ -538,5 +538,5 @@ def render(width, height):
     arr = paint.desaturate_highlights(arr, start=0.85, amount=0.5)
     paint.vignette(arr, strength=0.3, radius=0.95, softness=0.6)
     arr = paint.soft_clip(arr, 0.72)
-    arr = paint.film_grain(arr, rng, amount=0.016, size=0.7, shadows=0.6)
+    arr = paint.film_grain(arr, rng, amount=0.009, size=0.7, shadows=0.6)
     return paint.to_image(arr)

@@ -19,7 +19,7 @@ from . import paint
 
 SEED = 6000
 CW, CH = 2016, 1512
-MOON = (1190.0, 392.0, 112.0)          # x, y, radius on the canvas
+MOON = (1190.0, 392.0, 126.0)          # x, y, radius on the canvas
 HORIZON = 900.0
 
 SKY_STOPS = [
@@ -56,8 +56,8 @@ def _moon(arr, rng):
     mx, my, mr = MOON
     # halo first (under the disc)
     halo = (0.80, 0.92, 0.94)
-    paint.glow(arr, mx, my, mr * 1.35, halo, 0.38)
-    paint.glow(arr, mx, my, mr * 2.8, halo, 0.12, tail=0.05, tail_radius=mr * 2.0)
+    paint.glow(arr, mx, my, mr * 1.35, halo, 0.40)
+    paint.glow(arr, mx, my, mr * 3.0, halo, 0.14, tail=0.06, tail_radius=mr * 2.2)
     # a faint ice ring far out
     d = paint.distance_field(CW, CH, mx, my)
     ring = np.exp(-((d - mr * 4.6) / (mr * 0.5)) ** 2) * 0.022
@@ -73,9 +73,11 @@ def _moon(arr, rng):
     # maria: smooth dark patches plus fine crater speckle
     n1 = paint.fbm(x1 - x0, y1 - y0, rng, cell=90, octaves=4)
     n2 = paint.fbm(x1 - x0, y1 - y0, rng, cell=10, octaves=2)
-    maria = paint.smoothstep(0.0, 0.7, n1) * 0.16 + np.clip(n2, 0, 1) * 0.035
+    # the familiar dark seas sit mostly in the upper left half of the disc
+    bias = np.clip(0.35 - (xx + yy) / (mr * 2.2), -0.6, 0.6)
+    maria = paint.smoothstep(0.0, 0.8, n1 + bias) * 0.15 + np.clip(n2, 0, 1) * 0.025
     limb = 1 - 0.18 * q ** 3
-    base = np.array([0.97, 0.99, 0.95], np.float32)
+    base = np.array([0.97, 0.985, 0.95], np.float32)
     col = base * (limb * (1 - maria))[:, :, None]
     col = paint.mix(col, np.array([0.75, 0.86, 0.88], np.float32), (0.25 * maria / 0.2)[:, :, None] * 0.5)
     c3 = cover[:, :, None]
@@ -124,9 +126,9 @@ def _spruce(ctx, sctx, x, base, h, w, rng, snow=0.0, needles=1.0):
         e = t ** 0.92 * (1 + 0.12 * math.sin(t * 13 + ph[0]) + 0.07 * math.sin(t * 31 + ph[1]))
         return w * 0.5 * e
 
-    nb = max(8, int(h / max(4.0, w * 0.05)))
+    nb = max(8, int(h / max(4.0, w * 0.042)))
     gap = h / nb
-    needle = max(1.2, gap * 0.55)
+    needle = max(1.2, gap * 0.7)
     for i in range(nb):
         t = (i + rng.uniform(0.2, 0.8)) / nb
         if t < 0.03:
@@ -136,21 +138,21 @@ def _spruce(ctx, sctx, x, base, h, w, rng, snow=0.0, needles=1.0):
         for s in (-1, 1):
             if rng.random() < 0.08:
                 continue
-            L = env(t) * rng.uniform(0.72, 1.06) + gap * 0.5
-            droop = rng.uniform(0.18, 0.42)
+            L = env(t) * rng.uniform(0.55, 1.08) + gap * 0.5
+            droop = rng.uniform(0.12, 0.32) + 0.3 * t
             tipx = xt + s * L
-            tipy = y0 + L * droop
-            c1 = (xt + s * L * 0.35, y0 + L * droop * 0.15)
-            c2 = (xt + s * L * 0.75, y0 + L * droop * 0.85)
+            tipy = y0 + L * droop * 0.85
+            c1 = (xt + s * L * 0.3, y0 + L * droop * 0.35)
+            c2 = (xt + s * L * 0.72, y0 + L * droop * 1.1)
             # bough thickness tapers out to the tip
-            th0 = gap * rng.uniform(0.9, 1.3)
+            th0 = gap * rng.uniform(0.9, 1.35)
             ctx.move_to(xt, y0 - th0 * 0.3)
             ctx.curve_to(c1[0], c1[1] - th0 * 0.4, c2[0], c2[1] - th0 * 0.25, tipx, tipy - gap * 0.1)
             ctx.curve_to(c2[0], c2[1] + th0 * 0.3, c1[0], c1[1] + th0 * 0.6, xt, y0 + th0 * 0.7)
             ctx.close_path()
             ctx.fill()
             # needles / sprigs hanging from the bough
-            k_n = int(max(3, L / max(1.5, needle * 0.55)) * needles)
+            k_n = int(max(3, L / max(1.5, needle * 0.45)) * needles)
             for k in range(k_n):
                 u = rng.uniform(0.05, 1.0)
                 # point on the bough (cubic bezier)
@@ -158,34 +160,37 @@ def _spruce(ctx, sctx, x, base, h, w, rng, snow=0.0, needles=1.0):
                       + 3 * (1 - u) * u * u * c2[0] + u ** 3 * tipx)
                 by = ((1 - u) ** 3 * y0 + 3 * (1 - u) ** 2 * u * c1[1]
                       + 3 * (1 - u) * u * u * c2[1] + u ** 3 * tipy)
-                ln = needle * rng.uniform(0.5, 1.3) * (1.2 - 0.5 * u)
-                ang = math.pi / 2 + s * rng.uniform(-0.2, 0.9)
+                if rng.random() < 0.25:
+                    # short tufts standing up from the bough
+                    ln = needle * rng.uniform(0.3, 0.7)
+                    ang = -math.pi / 2 + s * rng.uniform(0.3, 1.2)
+                else:
+                    ln = needle * rng.uniform(0.5, 1.7) * (1.25 - 0.5 * u)
+                    ang = math.pi / 2 + s * rng.uniform(-0.35, 0.95)
                 ctx.set_line_width(max(0.8, needle * 0.22))
                 ctx.move_to(bx, by)
                 ctx.line_to(bx + math.cos(ang) * ln, by + math.sin(ang) * ln)
                 ctx.stroke()
             if sctx is None or snow <= 0 or rng.random() > snow:
                 continue
-            # snow clumps sitting on top of the bough
-            nclump = int(3 + L / (gap * 0.9))
-            u = rng.uniform(0.05, 0.25)
-            while u < 0.95:
-                bx = ((1 - u) ** 3 * xt + 3 * (1 - u) ** 2 * u * c1[0]
-                      + 3 * (1 - u) * u * u * c2[0] + u ** 3 * tipx)
-                by = ((1 - u) ** 3 * y0 + 3 * (1 - u) ** 2 * u * c1[1]
-                      + 3 * (1 - u) * u * u * c2[1] + u ** 3 * tipy)
-                rx = gap * rng.uniform(0.5, 1.0) * (1.1 - 0.5 * u)
-                ry = rx * rng.uniform(0.35, 0.55)
-                sctx.save()
-                sctx.translate(bx, by - th0 * 0.35 - ry * 0.4)
-                sctx.rotate(s * math.atan(droop) * 0.8)
-                sctx.scale(rx, ry)
-                sctx.arc(0, 0, 1, 0, 2 * math.pi)
-                sctx.restore()
-                sctx.fill()
-                u += rng.uniform(0.6, 1.6) / nclump
-                if rng.random() < 0.15:
-                    u += 0.2
+            # snow lying along the top of the bough, in broken streaks
+            sctx.set_line_cap(cairo.LINE_CAP_ROUND)
+            u = rng.uniform(0.08, 0.3)
+            u_end = rng.uniform(0.7, 0.97)
+            while u < u_end:
+                du = rng.uniform(0.08, 0.22)
+                seg = []
+                for q in (u, u + du * 0.5, min(u_end, u + du)):
+                    bx = ((1 - q) ** 3 * xt + 3 * (1 - q) ** 2 * q * c1[0]
+                          + 3 * (1 - q) * q * q * c2[0] + q ** 3 * tipx)
+                    by = ((1 - q) ** 3 * y0 + 3 * (1 - q) ** 2 * q * c1[1]
+                          + 3 * (1 - q) * q * q * c2[1] + q ** 3 * tipy)
+                    seg.append((bx, by - th0 * 0.32))
+                sctx.set_line_width(max(1.0, gap * rng.uniform(0.28, 0.5) * (1.1 - 0.6 * u)))
+                sctx.move_to(*seg[0])
+                sctx.curve_to(seg[1][0], seg[1][1] - gap * 0.05, seg[1][0], seg[1][1] - gap * 0.05, *seg[2])
+                sctx.stroke()
+                u += du + (rng.uniform(0.04, 0.15) if rng.random() < 0.5 else 0.01)
     # leader at the top
     ctx.set_line_width(max(1.0, w * 0.012))
     ctx.move_to(x + lean, top + gap * 2)
@@ -215,12 +220,12 @@ def _fog_color(y):
 
 
 RANKS = [
-    # base y, height range, spacing range, fog, detailed, snow amount
-    (905, (55, 110), (9, 26), 0.86, False, 0.0),
-    (955, (90, 170), (14, 40), 0.72, False, 0.0),
-    (1020, (150, 280), (26, 70), 0.55, True, 0.6),
-    (1100, (240, 430), (45, 120), 0.37, True, 0.8),
-    (1200, (380, 650), (90, 230), 0.18, True, 1.0),
+    # base y, height range, spacing range, fog, detailed, snow amount, gap chance
+    (880, (60, 125), (8, 24), 0.88, False, 0.0, 0.0),
+    (918, (110, 210), (14, 40), 0.75, False, 0.3, 0.08),
+    (975, (190, 330), (26, 70), 0.58, True, 0.45, 0.18),
+    (1060, (300, 520), (45, 120), 0.38, True, 0.55, 0.3),
+    (1190, (460, 760), (90, 230), 0.17, True, 0.6, 0.0),
 ]
 
 
@@ -233,7 +238,7 @@ def _ranks(arr, rng):
     snow_lit = np.array(paint.hex_color("#d4e6e6"), np.float32)
     wisps = paint.resize(paint.fbm(w // 8, h // 2, rng, cell=40, octaves=4), w, h)
     tree_bases = []
-    for li, (base, hr, sp, fog, detailed, snow) in enumerate(RANKS):
+    for li, (base, hr, sp, fog, detailed, snow, gaps) in enumerate(RANKS):
         surf, ctx = paint.cairo_layer(w, h)
         ssurf, sctx = paint.cairo_layer(w, h)
         gsurf, gctx = paint.cairo_layer(w, h)
@@ -245,17 +250,20 @@ def _ranks(arr, rng):
         while x < w + 40:
             ht = rng.uniform(*hr)
             # thin the nearest rank around the moon so it stays framed
-            if li == 4 and 700 < x < 1500 and rng.random() < 0.75:
+            if li == 4 and 600 < x < 1560 and rng.random() < 0.85:
                 x += rng.uniform(*sp)
+                continue
+            if rng.random() < gaps:
+                x += rng.uniform(*sp) * 3
                 continue
             wd = ht * rng.uniform(0.34, 0.46)
             b = base + rng.uniform(-6, 10) + li * 2
             _spruce(ctx, sctx, x, b, ht, wd, rng, snow, needles=1.0 if detailed else 0.5)
-            if li == 4:
-                tree_bases.append((x, b, wd))
+            if li >= 3:
+                tree_bases.append((x, b, wd * (1.0 if li == 4 else 0.7)))
             x += rng.uniform(*sp)
-        m = paint.mask_from_layer(surf, 0.6 + fog * 1.5)
-        sm = paint.mask_from_layer(ssurf, 0.6 + fog * 1.2)
+        m = paint.mask_from_layer(surf, 0.6 + fog * 2.2)
+        sm = paint.mask_from_layer(ssurf, 0.6 + fog * 2.0)
         gm = paint.mask_from_layer(gsurf, 0.8)
         fcol = _fog_color(base)
         tree_col = paint.mix(dark, fcol, fog)
@@ -269,9 +277,9 @@ def _ranks(arr, rng):
         m3 = m[:, :, None]
         arr[:] = arr * (1 - m3) + tcol * m3
         # moonlit snow on the branches
-        scol = paint.mix(paint.mix(np.array(paint.hex_color("#8fb0b8"), np.float32), snow_lit,
-                                   0.6 + 0.4 * np.exp(-((xx - mx) / 700.0) ** 2)[:, :, None]), fcol, fog * 0.7)
-        s3 = (sm * 0.95)[:, :, None]
+        scol = paint.mix(paint.mix(np.array(paint.hex_color("#6f8f9b"), np.float32), snow_lit,
+                                   0.15 + 0.55 * np.exp(-((xx - mx) / 600.0) ** 2)[:, :, None]), fcol, fog * 0.75)
+        s3 = (sm * 0.9)[:, :, None]
         arr[:] = arr * (1 - s3) + scol * s3
         # rim light on the moon-facing edges of the nearer ranks
         if li >= 2:
@@ -281,18 +289,21 @@ def _ranks(arr, rng):
             sh = np.minimum(sh, np.roll(m, shift, axis=0))
             rim = np.clip(m - sh, 0, 1) * np.exp(-((xx - mx) / 650.0) ** 2) * (1 - fog)
             arr[:] += paint.gaussian_blur(rim, 1.0)[:, :, None] * np.array([0.35, 0.48, 0.5], np.float32) * 0.6
-        # low mist settling in front of this rank
-        mist_h = 60 + li * 35
-        mist = np.exp(-((yy - (base + 10)) / mist_h) ** 2) * (0.40 - li * 0.05)
-        mist = mist * np.clip(0.75 + 0.5 * wisps, 0, 1.2)
-        mist3 = np.clip(mist, 0, 0.8)[:, :, None]
-        mcol = _fog_color(base - 60) * 1.05
+        # mist rising from the ground of this rank, thinning upward
+        mist_h = 0.35 * (hr[0] + hr[1]) * 0.5
+        amt = (0.58, 0.52, 0.45, 0.36, 0.22)[li]
+        rise = np.exp(-np.clip((base + 20) - yy, 0, None) / mist_h)
+        mist = rise * amt * np.clip(0.8 + 0.45 * wisps, 0.3, 1.2)
+        mist3 = np.clip(mist, 0, 0.85)[:, :, None]
+        glowing = 1 + 0.25 * np.exp(-((xx - mx) / 520.0) ** 2)
+        mcol = (_fog_color(base - 80) * 1.04)[None, None, :] * glowing[:, :, None]
         arr[:] = arr * (1 - mist3) + mcol * mist3
     return tree_bases
 
 
 def _clearing(arr, rng, tree_bases):
-    """The snow clearing in front: moonlit sheen and long blue tree shadows."""
+    """The snow clearing in front: moonlit sheen, drifts and long blue tree
+    shadows streaming toward the viewer."""
     h, w = arr.shape[:2]
     mx, my, mr = MOON
     yy = np.arange(h, dtype=np.float32)[:, None]
@@ -304,33 +315,38 @@ def _clearing(arr, rng, tree_bases):
     ctx.fill()
     gm = paint.mask_from_layer(surf, 1.0)
     depth = np.clip((yy - top) / (h - top), 0, 1)
-    lit = np.array(paint.hex_color("#b5ccd0"), np.float32)
+    lit = np.array(paint.hex_color("#bfd4d6"), np.float32)
     far = np.array(paint.hex_color("#8cabb2"), np.float32)
     col = paint.mix(far, lit, paint.smoothstep(0, 0.5, depth)[:, :, None])
     col = np.repeat(col, w, axis=1)
+    # drifts: a height field stretched sideways (perspective), shaded by slope
+    hf = paint.resize(paint.fbm(w // 8, h // 2, rng, cell=40, octaves=2), w, h)
+    hf = hf + 0.5 * np.sin(xx / 420.0 + yy / 70.0 + 1.3) * paint.smoothstep(top, h, yy)
+    gy = np.gradient(paint.gaussian_blur(hf, 10), axis=0) * 45.0 * (0.3 + depth)
+    shade = np.clip(0.5 + gy, 0, 1)
+    blue = np.array(paint.hex_color("#7393a9"), np.float32)
+    col = paint.mix(col, blue, ((1 - shade) * 0.32)[:, :, None])
+    col = col + (np.clip(shade - 0.6, 0, 1) * 0.10)[:, :, None]
     # a broad sheen on the snow in line with the moon
     sheen = np.exp(-((xx - mx) / (220 + 700 * depth)) ** 2) * (0.6 + 0.4 * depth)
-    col += (sheen * 0.14)[:, :, None] * np.array([0.85, 0.97, 1.0], np.float32)
-    # gentle drifts
-    n = paint.fbm(w, h, rng, cell=220, octaves=3)
-    col *= (1 + 0.05 * n)[:, :, None]
+    col += (sheen * 0.13)[:, :, None] * np.array([0.85, 0.97, 1.0], np.float32)
     col = paint.mix(col, np.array(paint.hex_color("#6b8ca0"), np.float32),
-                    (paint.smoothstep(0.55, 1.0, depth) * 0.25)[:, :, None])
+                    (paint.smoothstep(0.6, 1.0, depth) * 0.22)[:, :, None])
     g3 = gm[:, :, None]
     arr[:] = arr * (1 - g3) + col * g3
 
-    # long shadows of the trees streaming toward the viewer
+    # long shadows of the trees, converging on the point of the horizon
+    # beneath the moon; softer the further they reach
     ssurf, sctx = paint.cairo_layer(w, h)
     sctx.set_source_rgb(1, 1, 1)
-    vx, vy = mx, top - 40
-    extra = [(x, top + 20, 180) for x in (60, 1900)]
-    for (tx, tb, wd) in tree_bases + extra:
+    vx, vy = mx, 860.0
+    for (tx, tb, wd) in tree_bases:
         dx, dy = tx - vx, max(20.0, tb - vy)
         ln = math.hypot(dx, dy)
         ux, uy = dx / ln, dy / ln
         L = 2600
-        half0 = wd * 0.08
-        half1 = wd * 0.9
+        half0 = wd * 0.05
+        half1 = wd * 0.9 * (tb - vy + 2600 * uy) / (tb - vy) * 0.12
         px, py = -uy, ux
         sctx.move_to(tx + px * half0, tb + py * half0)
         sctx.line_to(tx + ux * L + px * half1, tb + uy * L + py * half1)
@@ -338,11 +354,14 @@ def _clearing(arr, rng, tree_bases):
         sctx.line_to(tx - px * half0, tb - py * half0)
         sctx.close_path()
         sctx.fill()
-    sm = paint.mask_from_layer(ssurf, 6.0) * gm
-    sm = sm * paint.smoothstep(top, top + 60, yy) * 0.55
-    shadow = np.array(paint.hex_color("#3c5f7e"), np.float32)
-    s3 = sm[:, :, None]
-    arr[:] = arr * (1 - s3) + shadow * s3
+    _, sa = paint.layer_rgba(ssurf)
+    sa = sa[:, :, 0]
+    soft = paint.smoothstep(1080, 1500, yy)
+    sm = paint.gaussian_blur(sa, 3.0) * (1 - soft) + paint.gaussian_blur(sa, 12.0) * soft
+    # the mist veils the shadows far away
+    sm = sm * (0.25 + 0.45 * paint.smoothstep(1060, 1300, yy))
+    tint = np.array([0.50, 0.66, 0.86], np.float32)
+    arr *= (1 - sm[:, :, None] * (1 - tint))
     # fine moonlit glints in the snow
     g = np.random.default_rng(SEED + 41)
     for _ in range(900):
@@ -359,15 +378,15 @@ def _framing_trees(arr, rng):
     ssurf, sctx = paint.cairo_layer(w, h)
     for c in (ctx, sctx):
         c.set_source_rgb(1, 1, 1)
-    _spruce(ctx, sctx, 40, 1600, 1620, 620, rng, 0.85)
-    _spruce(ctx, sctx, 2000, 1620, 1700, 660, rng, 0.85)
+    _spruce(ctx, sctx, 30, 1600, 1640, 600, rng, 0.5)
+    _spruce(ctx, sctx, 2010, 1620, 1720, 640, rng, 0.5)
     m = paint.mask_from_layer(surf, 2.5)
     sm = paint.mask_from_layer(ssurf, 2.5)
     col = np.array(paint.hex_color("#071218"), np.float32)
     m3 = m[:, :, None]
     arr[:] = arr * (1 - m3) + col * m3
-    scol = np.array(paint.hex_color("#9ab8c2"), np.float32)
-    s3 = (sm * 0.9)[:, :, None]
+    scol = np.array(paint.hex_color("#5f7f8c"), np.float32)
+    s3 = (sm * 0.85)[:, :, None]
     arr[:] = arr * (1 - s3) + scol * s3
 
 
@@ -397,7 +416,6 @@ def _moon_rays(arr):
 
 
 def render(width: int, height: int):
-    rng = np.random.default_rng(SEED + 1)
     arr = _sky()
     _stars(arr, np.random.default_rng(SEED + 2))
     _moon(arr, np.random.default_rng(SEED + 3))
@@ -418,5 +436,5 @@ def render(width: int, height: int):
     paint.vignette(arr, strength=0.32, radius=0.8, softness=0.6)
     out = paint.supersampled_to(arr, width, height)
     out = paint.soft_clip(out, 0.8)
-    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.014, size=0.7, chroma=0.2)
+    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.011, size=0.7, chroma=0.2)
     return paint.to_image(out)

@@ -209,7 +209,7 @@ def _lights(buf, rng):
         r = 14 + 120 * rng.random() ** 2.0
         e = (0.08 + 0.34 * rng.random() ** 2.0) * (40.0 / (r + 20.0)) ** 0.55
         D.disc(x, y, r, _pick_warm(rng), e, hexness=rng.uniform(0.35, 0.85),
-               rim=rng.uniform(0.3, 0.65))
+               rim=rng.uniform(0.45, 0.9))
     # a few big glowing warm discs in the river
     for _ in range(9):
         x, y = _near_flow(rng, 0.10 * CH)
@@ -257,8 +257,8 @@ def render(width: int, height: int):
     D = _lights(lights, rng)
     # soft glow of the whole river of lights
     hot = lights * np.clip(lights.max(axis=2, keepdims=True) / 0.25, 0, 1)
-    glowbuf = (paint.gaussian_blur(lights, 80) * 0.16 + paint.gaussian_blur(hot, 20) * 0.25
-               + paint.gaussian_blur(hot, 6) * 0.15)
+    glowbuf = (paint.gaussian_blur(lights, 80) * 0.16 + paint.gaussian_blur(hot, 24) * 0.32
+               + paint.gaussian_blur(hot, 6) * 0.18)
     lin += lights + glowbuf
     sp = np.zeros_like(lin)
     D.buf = sp
@@ -266,7 +266,7 @@ def render(width: int, height: int):
     lin += sp + paint.gaussian_blur(sp, 6) * 0.6
 
     # tone map (filmic-ish exponential) with hot cores rolling to white
-    exposure = 1.3
+    exposure = 1.55
     mapped = 1 - np.exp(-lin * exposure)
     lum = mapped.max(axis=2, keepdims=True)
     mapped = mapped + (lum - mapped) * np.clip((lum - 0.9) / 0.1, 0, 1) * 0.3
@@ -277,5 +277,5 @@ def render(width: int, height: int):
     out = np.clip(grey + (out - grey) * 1.12, 0, 1)
     paint.vignette(out, strength=0.35, radius=0.8, softness=0.6)
     out = paint.supersampled_to(out, width, height)
-    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.011, size=0.7, chroma=0.2, shadows=0.7)
+    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.009, size=0.7, chroma=0.2, shadows=0.6)
     return paint.to_image(out)

@@ -125,17 +125,6 @@ def _ridge(ctx, y_of_x, x0, x1, bottom, steps=80):
     ctx.close_path()
 
 
-def _fill_layer(arr, S, draw, color, blur=0.0, opacity=1.0):
-    h, w = arr.shape[:2]
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
-    ctx.set_source_rgb(*color)
-    draw(ctx)
-    ctx.fill()
-    m = paint.mask_from_layer(surf, blur)
-    return m
-
-
 def _landscape(arr, S, rng):
     """Far ridge, middle hills with firs and the cottage."""
     h, w = arr.shape[:2]
@@ -732,7 +721,6 @@ def _scarf(arr, S, cx, ny, rng):
     surf, ctx = paint.cairo_layer(w, h)
     ctx.scale(S, S)
     # hanging tail (behind the wrap), on the viewer's left
-    tail = [(cx - 40, ny + 8), (cx - 30, ny + 8)]
     ctx.save()
     ctx.move_to(cx - 50, ny + 14)
     ctx.curve_to(cx - 52, ny + 50, cx - 62, ny + 90, cx - 60, ny + 128)
