@@ -16,7 +16,7 @@ constexpr int kFirstPicture = 8; // the open card starts with every pane shown
 
 namespace {
 
-enum class Operation { Key, ClickLeftOfThumb, ClickRightOfThumb, DragTo };
+enum class Operation { Key, ClickLeftOfThumb, ClickRightOfThumb, ClickTicksRightOfThumb, DragTo };
 
 } // namespace
 
@@ -27,11 +27,12 @@ class SwitcherTest : public QObject {
 
     std::unique_ptr<TForm1> form;
 
-    void click(int offsetFromThumb)
+    // A click beside the thumb, level with it or lower down on the tick marks.
+    void click(int offsetFromThumb, bool onTicks = false)
     {
         TTrackBar* slider = form->TrackBar1;
         const QPoint thumb = ThumbCentre(slider);
-        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(thumb.x() + offsetFromThumb, thumb.y()));
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(thumb.x() + offsetFromThumb, onTicks ? slider->height() - 3 : thumb.y()));
     }
 
     void drag(int target)
@@ -76,6 +77,7 @@ private slots:
         QTest::newRow("Home from the maximum") << 8 << Operation::Key << int(Qt::Key_Home) << 1;
         QTest::newRow("click right of the thumb") << 1 << Operation::ClickRightOfThumb << 0 << 3;
         QTest::newRow("click left of the thumb") << 6 << Operation::ClickLeftOfThumb << 0 << 4;
+        QTest::newRow("click on the tick marks right of the thumb") << 2 << Operation::ClickTicksRightOfThumb << 0 << 4;
         QTest::newRow("click right of the thumb near the maximum") << 7 << Operation::ClickRightOfThumb << 0 << 8;
         QTest::newRow("drag from 1 to 5") << 1 << Operation::DragTo << 5 << 5;
         QTest::newRow("drag from 3 to 7") << 3 << Operation::DragTo << 7 << 7;
@@ -98,6 +100,9 @@ private slots:
             break;
         case Operation::ClickRightOfThumb:
             click(25);
+            break;
+        case Operation::ClickTicksRightOfThumb:
+            click(25, true);
             break;
         case Operation::DragTo:
             drag(argument);

@@ -2,10 +2,15 @@
 
 #include "stylehints.h"
 
+#include <QMouseEvent>
+#include <QStyleOptionSlider>
+
 TTrackBar::TTrackBar(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
-    // A click on the track pages under every style; nothing jumps straight to the click.
+    // No button moves the thumb straight to the click, whatever the style.
+    // QSlider drags the thumb only with a paging button; the paging itself is
+    // done here (mousePressEvent), for clicks on the tick marks too.
     auto* style = new FixedHintsStyle({ { QStyle::SH_Slider_AbsoluteSetButtons, Qt::NoButton },
                                         { QStyle::SH_Slider_PageSetButtons, Qt::LeftButton } });
     style->setParent(this);
@@ -36,6 +41,38 @@ bool TTrackBar::event(QEvent* event)
         RaiseChange();
     }
     return handled;
+}
+
+QRect TTrackBar::ThumbRect() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* event)
+{
+    const QRect thumb = ThumbRect();
+    if (event->button() != Qt::LeftButton || event->buttons() != Qt::LeftButton || thumb.contains(event->position().toPoint())) {
+        QSlider::mousePressEvent(event);
+        return;
+    }
+    const SliderAction action = event->position().x() < thumb.center().x() ? SliderPageStepSub : SliderPageStepAdd;
+    event->accept();
+    m_paging = true;
+    triggerAction(action);
+    setRepeatAction(action);
+}
+
+void TTrackBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_paging) {
+        QSlider::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    m_paging = false;
+    setRepeatAction(SliderNoAction);
 }
 
 void TTrackBar::RaiseChange()

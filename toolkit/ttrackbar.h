@@ -5,8 +5,9 @@
 #include <QSlider>
 
 // A horizontal slider with a tick at every position below it, line step 1 and
-// page step 2. A click on the track beside the thumb moves it by the page step
-// under every style.
+// page step 2. A left click anywhere beside the thumb, on the groove or on the
+// tick marks, moves it by the page step towards the click, under every style;
+// held down, it repeats.
 //
 // Change is raised after every user operation on the slider (a drag, a click
 // on the track, a key), whether or not the position moved, and after a change
@@ -24,10 +25,14 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void RaiseChange();
+    QRect ThumbRect() const;
 
     int m_eventDepth = 0;
     bool m_userOperation = false;
+    bool m_paging = false;
 };
