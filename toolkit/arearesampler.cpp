@@ -4,7 +4,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kChannels = 3; // red, green, blue: the pictures are opaque
+constexpr int kBytes = 4; // per pixel
 }
 
 void AreaResampler::Start(QSize natural, QSize target)
@@ -17,6 +17,7 @@ void AreaResampler::Start(QSize natural, QSize target)
 
     // Output column x covers input columns [x * step, (x + 1) * step).
     const double step = double(natural.width()) / target.width();
+    m_scale = static_cast<float>(1.0 / (step * m_rowsPerOutput));
     m_columns.resize(static_cast<size_t>(target.width()));
     for (int x = 0; x < target.width(); ++x) {
         const double from = x * step, to = std::min((x + 1) * step, double(natural.width()));
@@ -26,10 +27,7 @@ void AreaResampler::Start(QSize natural, QSize target)
         span.firstWeight = static_cast<float>(std::min(to, span.first + 1.0) - from);
         span.lastWeight = span.last > span.first ? static_cast<float>(to - span.last) : 0.0f;
     }
-    const size_t sums = static_cast<size_t>(target.width()) * kChannels;
-    m_rowSums.assign(sums, 0.0f);
-    m_current.assign(sums, 0.0f);
-    m_next.assign(sums, 0.0f);
+    m_sums.assign(static_cast<size_t>(natural.width()) * kBytes, 0.0f);
 }
 
 void AreaResampler::AddRow(const std::uint8_t* row)
@@ -37,56 +35,44 @@ void AreaResampler::AddRow(const std::uint8_t* row)
     if (m_out.isNull() || m_outputRow >= m_out.height())
         return;
 
-    // Across: each output column sums the input pixels it covers.
-    const auto* pixels = reinterpret_cast<const QRgb*>(row);
-    float* sums = m_rowSums.data();
-    for (const Span& span : m_columns) {
-        QRgb p = pixels[span.first];
-        float r = qRed(p) * span.firstWeight, g = qGreen(p) * span.firstWeight, b = qBlue(p) * span.firstWeight;
-        for (int i = span.first + 1; i < span.last; ++i) {
-            p = pixels[i];
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-        }
-        if (span.last > span.first) {
-            p = pixels[span.last];
-            r += qRed(p) * span.lastWeight;
-            g += qGreen(p) * span.lastWeight;
-            b += qBlue(p) * span.lastWeight;
-        }
-        sums[0] = r;
-        sums[1] = g;
-        sums[2] = b;
-        sums += kChannels;
-    }
-
-    // Down: this input row covers [y, y + 1); the output row being gathered
-    // ends at `end`. A row that straddles the end is shared with the next.
+    // This input row covers [y, y + 1); the output row being gathered ends at
+    // `end`. A row that straddles the end is shared with the next output row.
     const double y = m_inputRow++;
     const double end = (m_outputRow + 1) * m_rowsPerOutput;
     const float mine = static_cast<float>(std::min(1.0, end - y));
-    for (size_t i = 0; i < m_current.size(); ++i)
-        m_current[i] += m_rowSums[i] * mine;
+    float* sums = m_sums.data();
+    const size_t count = m_sums.size();
+    for (size_t i = 0; i < count; ++i)
+        sums[i] += row[i] * mine;
+
     if (y + 1 >= end - 1e-9 || m_inputRow == m_natural.height()) {
+        EmitRow();
         const float rest = 1.0f - mine;
-        for (size_t i = 0; i < m_next.size(); ++i)
-            m_next[i] = m_rowSums[i] * rest;
-        EmitRow(m_current, static_cast<float>(m_rowsPerOutput));
-        std::swap(m_current, m_next);
+        for (size_t i = 0; i < count; ++i)
+            sums[i] = row[i] * rest;
     }
 }
 
-void AreaResampler::EmitRow(std::vector<float>& sums, float rows)
+void AreaResampler::EmitRow()
 {
-    const float scale = 1.0f / (rows * static_cast<float>(double(m_natural.width()) / m_out.width()));
-    auto* out = reinterpret_cast<QRgb*>(m_out.scanLine(m_outputRow++));
-    for (size_t x = 0; x < static_cast<size_t>(m_out.width()); ++x) {
-        const float* s = &sums[x * kChannels];
-        auto channel = [&](float sum) { return std::clamp(static_cast<int>(sum * scale + 0.5f), 0, 255); };
-        out[x] = qRgb(channel(s[0]), channel(s[1]), channel(s[2]));
+    // Across: each output column sums the input columns it covers, all four
+    // bytes of a pixel at once. The weights add up to the column's width, so
+    // every mean stays within 0 to 255.
+    std::uint8_t* out = m_out.scanLine(m_outputRow++);
+    const float* sums = m_sums.data();
+    for (const Span& span : m_columns) {
+        float pixel[kBytes];
+        const float* first = sums + span.first * kBytes;
+        const float* last = sums + span.last * kBytes;
+        for (int c = 0; c < kBytes; ++c)
+            pixel[c] = first[c] * span.firstWeight + last[c] * span.lastWeight;
+        for (const float* middle = first + kBytes; middle < last; middle += kBytes)
+            for (int c = 0; c < kBytes; ++c)
+                pixel[c] += middle[c];
+        for (int c = 0; c < kBytes; ++c)
+            out[c] = static_cast<std::uint8_t>(std::min(pixel[c] * m_scale + 0.5f, 255.0f));
+        out += kBytes;
     }
-    std::fill(sums.begin(), sums.end(), 0.0f);
 }
 
 QImage AreaResampler::Take()

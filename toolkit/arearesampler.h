@@ -9,6 +9,11 @@
 // Reduces a picture by area averaging while its rows arrive one by one, so
 // that only the reduced picture is ever held: each output pixel is the mean of
 // the input area it covers, partly covered pixels weighted by their share.
+//
+// Rows are first summed down into one row per output row, a plain loop over
+// contiguous bytes that the compiler vectorises; each finished row is then
+// reduced across. Pixels are treated as four bytes, so the byte order of the
+// format does not matter.
 class AreaResampler {
 public:
     // Prepares for rows of natural.width() pixels in QImage::Format_RGB32,
@@ -31,15 +36,14 @@ private:
         float lastWeight;
     };
 
-    void EmitRow(std::vector<float>& sums, float rows);
+    void EmitRow();
 
     QSize m_natural;
     QImage m_out;
     std::vector<Span> m_columns;
-    std::vector<float> m_rowSums;    // the current input row, reduced across
-    std::vector<float> m_current;    // sums for the output row being gathered
-    std::vector<float> m_next;       // sums already belonging to the row after it
+    std::vector<float> m_sums; // the input rows of the output row being gathered, summed down
     double m_rowsPerOutput = 1;
+    float m_scale = 1;
     int m_inputRow = 0;
     int m_outputRow = 0;
 };

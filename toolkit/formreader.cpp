@@ -7,6 +7,7 @@
 #include "tlabel.h"
 #include "ttrackbar.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaProperty>
 #include <QStringList>
@@ -110,7 +111,13 @@ void TFormReader::Read(const QString& resource)
     QStringList warnings;
     {
         WarningCollector collector;
+        // QUiLoader loads every Qt Designer plugin it finds as it is made,
+        // which costs tens of milliseconds and megabytes; the controls here
+        // are the toolkit's own, so it is given none.
+        const QStringList libraryPaths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
         ControlLoader loader(m_form);
+        QCoreApplication::setLibraryPaths(libraryPaths);
         QWidget* root = loader.load(&description);
         warnings = collector.Messages();
         if (root != m_form && warnings.isEmpty())
