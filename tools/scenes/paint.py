@@ -378,6 +378,56 @@ def screen(arr, light):
 
 
 # ---------------------------------------------------------------------------
+# Cairo paths and small shapes
+# ---------------------------------------------------------------------------
+
+def bezier(p0, p1, p2, p3, t):
+    """Point at parameter t (0..1) on the cubic bezier curve p0, p1, p2, p3."""
+    a, b, c, d = (1 - t) ** 3, 3 * (1 - t) ** 2 * t, 3 * (1 - t) * t * t, t ** 3
+    return (a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0],
+            a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1])
+
+
+def ellipse(ctx, x, y, rx, ry, angle=0.0, start=0.0, end=2 * math.pi):
+    """Add an ellipse centred on (x, y) with radii rx, ry, turned by ``angle``
+    radians, to a cairo context's path; ``start`` and ``end`` (angles on the
+    unit circle before scaling) draw only an arc of it."""
+    ctx.save()
+    ctx.translate(x, y)
+    if angle:
+        ctx.rotate(angle)
+    ctx.scale(rx, ry)
+    ctx.arc(0, 0, 1, start, end)
+    ctx.restore()
+
+
+def polyline(ctx, points):
+    """Add an open path through the (x, y) ``points`` to a cairo context."""
+    ctx.move_to(*points[0])
+    for p in points[1:]:
+        ctx.line_to(*p)
+
+
+def polygon(ctx, points):
+    """Add a closed path through the (x, y) ``points`` to a cairo context."""
+    polyline(ctx, points)
+    ctx.close_path()
+
+
+def metal_cap(ctx, cx, y, cw, ch, dark, bright, shadow):
+    """The metal cap of a bauble: a cw x ch cylinder (top edge at y, centred
+    on cx) shaded by a horizontal gradient from ``dark`` on the left through
+    ``bright`` to ``shadow`` on the right."""
+    g = cairo.LinearGradient(cx - cw / 2, 0, cx + cw / 2, 0)
+    g.add_color_stop_rgb(0, *dark)
+    g.add_color_stop_rgb(0.35, *bright)
+    g.add_color_stop_rgb(1, *shadow)
+    ctx.rectangle(cx - cw / 2, y, cw, ch)
+    ctx.set_source(g)
+    ctx.fill()
+
+
+# ---------------------------------------------------------------------------
 # Particles: stars, snow, bokeh, sparks
 # ---------------------------------------------------------------------------
 
@@ -517,11 +567,12 @@ def spark_trail(ctx, points, width, color, alpha=1.0, taper=True):
 # Misc helpers
 # ---------------------------------------------------------------------------
 
-def finish(arr, rng, grain=0.02, grain_size=0.8, knee=0.78):
-    """Typical last step: soft-clip highlights, add film grain, return a PIL
-    RGB image."""
+def finish(arr, rng, grain=0.02, grain_size=0.8, knee=0.78, chroma=0.3, shadows=1.0):
+    """Typical last step: soft-clip highlights above ``knee``, add film grain
+    (``grain``, ``grain_size``, ``chroma`` and ``shadows`` are film_grain's
+    amount, size, chroma and shadows), return a PIL RGB image."""
     out = soft_clip(arr, knee)
-    out = film_grain(out, rng, amount=grain, size=grain_size)
+    out = film_grain(out, rng, amount=grain, size=grain_size, chroma=chroma, shadows=shadows)
     return to_image(out)
 
 

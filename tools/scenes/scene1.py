@@ -15,8 +15,7 @@ import cairo
 import numpy as np
 
 from . import paint
-
-DW, DH = 1024.0, 768.0
+from .design import DW, DH, Scene
 
 SKY_TOP = (0.012, 0.020, 0.075)
 SKY_MID = (0.035, 0.055, 0.165)
@@ -24,23 +23,6 @@ SKY_LOW = (0.110, 0.140, 0.285)
 FOG = (0.150, 0.185, 0.330)          # colour distant things fade into
 WARM = (1.00, 0.58, 0.20)            # lamp / window light
 WARM_HOT = (1.00, 0.80, 0.50)
-
-
-class Scene:
-    """Holds the canvas and the design-space -> pixel mapping."""
-
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.sx, self.sy = width / DW, height / DH
-        self.s = math.sqrt(self.sx * self.sy)
-
-    def layer(self):
-        surf, ctx = paint.cairo_layer(self.w, self.h)
-        ctx.scale(self.sx, self.sy)
-        return surf, ctx
-
-    def px(self, x, y):
-        return x * self.sx, y * self.sy
 
 
 def fogged(col, f):
@@ -175,12 +157,7 @@ def fir(ctx, rng, x, base, h, w, body, snow_lit, snow_shade, tiers=None, snow=0.
             taper = math.sin(math.pi * min(1.0, u * 1.05)) ** 0.6
             up.append((bx, by - st * 0.55 * lump * taper))
             lo.append((bx, by + st * 0.55 * taper * (0.8 + 0.4 * rng.random())))
-        ctx.move_to(*up[0])
-        for p in up[1:]:
-            ctx.line_to(*p)
-        for p in reversed(lo):
-            ctx.line_to(*p)
-        ctx.close_path()
+        paint.polygon(ctx, up + lo[::-1])
         g = cairo.LinearGradient(x - w * 0.5, ty - thick, x + w * 0.5, ty + thick)
         g.add_color_stop_rgb(0, *snow_lit)
         g.add_color_stop_rgb(1, *snow_shade)
@@ -247,11 +224,7 @@ def spruce(ctx, rng, x, base, h, w, body, snow_lit, snow_shade, density=1.0, sno
                 rx = needle * rng.uniform(0.9, 1.7) * (1.15 - 0.5 * u) * snow
                 ry = rx * rng.uniform(0.4, 0.6)
                 cy = py - ry * 0.35
-                ctx.save()
-                ctx.translate(px, cy)
-                ctx.scale(rx, ry)
-                ctx.arc(0, 0, 1, 0, 2 * math.pi)
-                ctx.restore()
+                paint.ellipse(ctx, px, cy, rx, ry)
                 g = cairo.LinearGradient(px - rx, cy - ry, px + rx * 0.6, cy + ry)
                 lit = snow_lit if side < 0 else tuple(
                     a * 0.6 + b * 0.4 for a, b in zip(snow_lit, snow_shade))
@@ -298,17 +271,26 @@ def mountains(sc, arr, rng):
     paint.composite(arr, surf, blur=1.6 * sc.s)
 
 
+def hill_layer(sc, rng, y_base, amp, y0, y1, top, bottom):
+    """A new layer holding a hill (a ridge profile around ``y_base``) shaded
+    from ``top`` at y0 to ``bottom`` at y1; returns (surface, context,
+    profile)."""
+    surf, ctx = sc.layer()
+    pts = ridge(rng, y_base, amp, 140)
+    fill_profile(ctx, pts, DH)
+    g = cairo.LinearGradient(0, y0, 0, y1)
+    g.add_color_stop_rgb(0, *top)
+    g.add_color_stop_rgb(1, *bottom)
+    ctx.set_source(g)
+    ctx.fill()
+    return surf, ctx, pts
+
+
 def paint_hills(sc, arr, rng):
     """Far hazy range with a forest on its crest, then the hill the village
     church stands on."""
-    surf, ctx = sc.layer()
-    far = ridge(rng, 372, 34, 140)
-    fill_profile(ctx, far, DH)
-    g = cairo.LinearGradient(0, 330, 0, 430)
-    g.add_color_stop_rgb(0, *fogged((0.50, 0.56, 0.78), 0.5))
-    g.add_color_stop_rgb(1, *fogged((0.22, 0.27, 0.46), 0.55))
-    ctx.set_source(g)
-    ctx.fill()
+    surf, ctx, far = hill_layer(sc, rng, 372, 34, 330, 430, fogged((0.50, 0.56, 0.78), 0.5),
+                                fogged((0.22, 0.27, 0.46), 0.55))
     for x, y in far:
         for _ in range(2):
             hh = rng.uniform(9, 20)
@@ -317,14 +299,8 @@ def paint_hills(sc, arr, rng):
                 fogged((0.30, 0.35, 0.52), 0.62), tiers=4)
     paint.composite(arr, surf, blur=0.7 * sc.s)
 
-    surf, ctx = sc.layer()
-    mid = ridge(rng, 418, 16, 140)
-    fill_profile(ctx, mid, DH)
-    g = cairo.LinearGradient(0, 395, 0, 470)
-    g.add_color_stop_rgb(0, *fogged((0.60, 0.66, 0.86), 0.45))
-    g.add_color_stop_rgb(1, *fogged((0.34, 0.40, 0.62), 0.45))
-    ctx.set_source(g)
-    ctx.fill()
+    surf, ctx, mid = hill_layer(sc, rng, 418, 16, 395, 470, fogged((0.60, 0.66, 0.86), 0.45),
+                                fogged((0.34, 0.40, 0.62), 0.45))
     for x, y in mid:
         if 380 < x < 620:
             continue
@@ -539,18 +515,11 @@ class House:
                          chy - ch - cw * 0.6, chx + cw * 0.65, chy - ch + 0.5)
             ctx.close_path()
             ctx.fill()
-            if self.flip:
-                chimneys.append(ctx.user_to_device(chx, chy - ch - cw * 0.3) + (cw,))
-            else:
-                chimneys.append(ctx.user_to_device(chx, chy - ch - cw * 0.3) + (cw,))
+            chimneys.append(ctx.user_to_device(chx, chy - ch - cw * 0.3) + (cw,))
 
         # --- gable face ---
-        ctx.move_to(x, b)
-        ctx.line_to(x, b - wh)
-        ctx.line_to(cx, b - wh - rh)
-        ctx.line_to(x + gw, b - wh)
-        ctx.line_to(x + gw, b)
-        ctx.close_path()
+        gable = [(x, b), (x, b - wh), (cx, b - wh - rh), (x + gw, b - wh), (x + gw, b)]
+        paint.polygon(ctx, gable)
         g = cairo.LinearGradient(0, b - wh - rh, 0, b)
         g.add_color_stop_rgb(0, *col(wall, lit_front * 0.85))
         g.add_color_stop_rgb(1, *col(wall, lit_front * 1.1))
@@ -558,12 +527,7 @@ class House:
         ctx.fill()
         # vertical boards on the gable
         ctx.save()
-        ctx.move_to(x, b)
-        ctx.line_to(x, b - wh)
-        ctx.line_to(cx, b - wh - rh)
-        ctx.line_to(x + gw, b - wh)
-        ctx.line_to(x + gw, b)
-        ctx.close_path()
+        paint.polygon(ctx, gable)
         ctx.clip()
         ctx.set_source_rgba(0, 0, 0, 0.16)
         ctx.set_line_width(0.5)
@@ -793,7 +757,6 @@ def add_lights(sc, arr, lights, alpha, strength=1.0, spill=True):
             paint.glow(spill_acc, fx, fy + r * 0.9, r * 1.9, WARM, 0.20 * strength,
                        aspect=2.0)
     if spill:
-        yy = np.arange(arr.shape[0], dtype=np.float32)[:, None]
         m = (1.0 - alpha)[:, :, None]
         arr += spill_acc * m
     return arr
@@ -887,13 +850,7 @@ def path_and_fence(sc, arr, rng):
     # centre line of the path, from the viewer up into the village
     def centre(t):
         # cubic bezier through a gentle S
-        p0, p1, p2, p3 = (470, 780), (560, 690), (470, 610), (515, 535)
-        a = (1 - t) ** 3
-        b = 3 * (1 - t) ** 2 * t
-        c = 3 * (1 - t) * t * t
-        d = t ** 3
-        return (a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0],
-                a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1])
+        return paint.bezier((470, 780), (560, 690), (470, 610), (515, 535), t)
 
     n = 80
     cs = [centre(i / n) for i in range(n + 1)]
@@ -927,11 +884,7 @@ def path_and_fence(sc, arr, rng):
         x, y = centre(t)
         w = 52 * (1 - 0.86 * t)
         sz = w * 0.16
-        ctx.save()
-        ctx.translate(x + side * w * 0.22 + rng.uniform(-1, 1) * sz * 0.3, y)
-        ctx.scale(sz * 0.55, sz)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, x + side * w * 0.22 + rng.uniform(-1, 1) * sz * 0.3, y, sz * 0.55, sz)
         ctx.set_source_rgba(0.14, 0.17, 0.36, 0.55)
         ctx.fill()
         side = -side
@@ -969,19 +922,11 @@ def path_and_fence(sc, arr, rng):
         g.add_color_stop_rgb(1, 0.09, 0.06, 0.05)
         ctx.set_source(g)
         ctx.fill()
-        ctx.save()
-        ctx.translate(x, y - hgt)
-        ctx.scale(pw * 0.85, pw * 0.55)
-        ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, x, y - hgt, pw * 0.85, pw * 0.55, start=math.pi, end=2 * math.pi)
         ctx.set_source_rgb(0.88, 0.92, 1.0)
         ctx.fill()
         # snow heaped around the foot of the post
-        ctx.save()
-        ctx.translate(x, y)
-        ctx.scale(pw * 2.2, pw * 0.9)
-        ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, x, y, pw * 2.2, pw * 0.9, start=math.pi, end=2 * math.pi)
         ctx.set_source_rgb(0.56, 0.62, 0.84)
         ctx.fill()
     cast_shadow(sc, arr, surf, 6, 3, 0.3)
@@ -1110,6 +1055,4 @@ def render(width, height):
 
     arr = paint.bloom(arr, threshold=0.7, sigmas=(3 * s, 12 * s, 40 * s), strength=0.3)
     paint.vignette(arr, strength=0.35, radius=0.9, softness=0.6)
-    arr = paint.soft_clip(arr, 0.8)
-    arr = paint.film_grain(arr, rng, amount=0.018, size=0.7, shadows=0.7)
-    return paint.to_image(arr)
+    return paint.finish(arr, rng, grain=0.018, grain_size=0.7, knee=0.8, shadows=0.7)

@@ -15,29 +15,13 @@ import cairo
 import numpy as np
 
 from . import paint
-
-DW, DH = 1024.0, 768.0
+from .design import DW, DH, Scene
 
 MAGENTA = (1.00, 0.22, 0.72)
 GOLD = (1.00, 0.70, 0.26)
 CYAN = (0.25, 0.85, 1.00)
 WHITE_HOT = (1.00, 0.95, 0.88)
 WARM = (1.00, 0.60, 0.24)
-
-
-class Scene:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.sx, self.sy = width / DW, height / DH
-        self.s = math.sqrt(self.sx * self.sy)
-
-    def layer(self):
-        surf, ctx = paint.cairo_layer(self.w, self.h)
-        ctx.scale(self.sx, self.sy)
-        return surf, ctx
-
-    def px(self, x, y):
-        return x * self.sx, y * self.sy
 
 
 # ---------------------------------------------------------------------------
@@ -171,7 +155,6 @@ def fireworks(sc, rng):
         Burst(420, 70, 90, MAGENTA, 'peony', 120, 0.95, 0.55),
         Burst(700, 430, 64, MAGENTA, 'chrys', 90, 0.6, 0.9),
     ]
-    w, h = sc.w, sc.h
     # colour trails (additive) and white-hot cores are drawn on separate layers
     csurf, cctx = sc.layer()
     cctx.set_operator(cairo.OPERATOR_ADD)
@@ -337,12 +320,7 @@ def snow_cap(ctx, line, thick, rng):
         if flat > 0.8 and rng.random() < 0.06:
             sag += t * rng.uniform(0.6, 1.4)
         bot.append((x - nx * sag, y - ny * sag))
-    ctx.move_to(*top[0])
-    for p in top[1:]:
-        ctx.line_to(*p)
-    for p in reversed(bot):
-        ctx.line_to(*p)
-    ctx.close_path()
+    paint.polygon(ctx, top + bot[::-1])
 
 
 def draw_town(sc, arr, rng, buildings, body, light, snow_gain, win_gain, haze=0.0,
@@ -389,10 +367,7 @@ def draw_town(sc, arr, rng, buildings, body, light, snow_gain, win_gain, haze=0.
                 if isinstance(line, dict):
                     if wf == 1.0:
                         poly = line['poly']
-                        sctx.move_to(*poly[0])
-                        for p in poly[1:]:
-                            sctx.line_to(*p)
-                        sctx.close_path()
+                        paint.polygon(sctx, poly)
                         # grey level = shading: bright at the ridge, dimmer at the eave
                         g = cairo.LinearGradient(0, poly[1][1], 0, poly[0][1])
                         g.add_color_stop_rgb(0, 1.0, 1.0, 1.0)
@@ -504,8 +479,7 @@ def render(width, height):
     arr += (paint.smoothstep(0.72, 0.95, yy) * (1 - paint.smoothstep(0.95, 1.0, yy)) *
             np.ones((1, w), np.float32))[:, :, None] * np.array([0.03, 0.012, 0.04], np.float32)
     near = roofline(sc, rng, 772, 28, 70, seed_x=-50, chimneys=0.8)
-    near_mask = draw_town(sc, arr, rng, near, (0.016, 0.010, 0.024), Ls, 1.0, 1.0,
-                          snow_w=6.5)
+    draw_town(sc, arr, rng, near, (0.016, 0.010, 0.024), Ls, 1.0, 1.0, snow_w=6.5)
 
     # snowy street along the bottom, reflecting the colours above
     surf, ctx = sc.layer()
@@ -537,6 +511,4 @@ def render(width, height):
 
     arr = paint.desaturate_highlights(arr, start=0.85, amount=0.5)
     paint.vignette(arr, strength=0.3, radius=0.95, softness=0.6)
-    arr = paint.soft_clip(arr, 0.72)
-    arr = paint.film_grain(arr, rng, amount=0.009, size=0.7, shadows=0.6)
-    return paint.to_image(arr)
+    return paint.finish(arr, rng, grain=0.009, grain_size=0.7, knee=0.72, shadows=0.6)

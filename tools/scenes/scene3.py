@@ -16,8 +16,7 @@ import cairo
 import numpy as np
 
 from . import paint
-
-DW, DH = 1024.0, 768.0
+from .design import MirrorSphere, Scene
 
 WAX = (0.93, 0.85, 0.70)
 FLAME_BODY = (1.00, 0.66, 0.24)
@@ -25,21 +24,6 @@ FLAME_CORE = (1.00, 0.95, 0.82)
 FLAME_TIP = (1.00, 0.40, 0.10)
 FLAME_BLUE = (0.22, 0.38, 1.00)
 CANDLE_LIGHT = (1.00, 0.62, 0.30)
-
-
-class Scene:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.sx, self.sy = width / DW, height / DH
-        self.s = math.sqrt(self.sx * self.sy)
-
-    def layer(self):
-        surf, ctx = paint.cairo_layer(self.w, self.h)
-        ctx.scale(self.sx, self.sy)
-        return surf, ctx
-
-    def px(self, x, y):
-        return x * self.sx, y * self.sy
 
 
 class Candle:
@@ -253,11 +237,7 @@ def draw_candle(sc, arr, rng, c):
 
     # the molten pool inside the rim, glowing from the flame
     psurf, pctx = sc.layer()
-    pctx.save()
-    pctx.translate(c.cx, c.top + c.ry * 0.08)
-    pctx.scale(c.wd * 0.42, c.ry * 0.62)
-    pctx.arc(0, 0, 1, 0, 2 * math.pi)
-    pctx.restore()
+    paint.ellipse(pctx, c.cx, c.top + c.ry * 0.08, c.wd * 0.42, c.ry * 0.62)
     g = cairo.RadialGradient(c.cx, c.top, 0, c.cx, c.top, c.wd * 0.45)
     g.add_color_stop_rgba(0, 0.92, 0.64, 0.32, 1.0)
     g.add_color_stop_rgba(0.6, 0.85, 0.52, 0.24, 1.0)
@@ -340,19 +320,13 @@ def draw_flame(sc, arr, c, rng):
 # Fir branches, berries, baubles
 # ---------------------------------------------------------------------------
 
-def bezier(p0, p1, p2, p3, t):
-    a, b, c, d = (1 - t) ** 3, 3 * (1 - t) ** 2 * t, 3 * (1 - t) * t * t, t ** 3
-    return (a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0],
-            a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1])
-
-
 def fir_branch(ctx, rng, p0, p1, p2, p3, needle=28.0, spacing=2.6, twigs=4, light=1.0,
                level=0):
     """A fir branch: a woody stem with two flat rows of needles angled forward,
     and a few side twigs.  Needles are coloured by the candlelight falling on
     them, with a warm highlight along one edge."""
     n = max(8, int(math.hypot(p3[0] - p0[0], p3[1] - p0[1]) / spacing))
-    pts = [bezier(p0, p1, p2, p3, i / n) for i in range(n + 1)]
+    pts = [paint.bezier(p0, p1, p2, p3, i / n) for i in range(n + 1)]
     # stem
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     for i in range(n):
@@ -513,20 +487,9 @@ def bauble(sc, arr, rng, cx, cy, r):
     sphere reflecting a simple model of the room: dark burgundy above, the
     warm band of candlelight at the horizon (with the flames themselves as
     hot spots), the wooden table below."""
-    s = sc.s
-    x0 = int(max(0, (cx - r - 2) * sc.sx))
-    x1 = int(min(sc.w, (cx + r + 2) * sc.sx))
-    y0 = int(max(0, (cy - r - 2) * sc.sy))
-    y1 = int(min(sc.h, (cy + r + 2) * sc.sy))
-    yy = np.arange(y0, y1, dtype=np.float32)[:, None] / sc.sy
-    xx = np.arange(x0, x1, dtype=np.float32)[None, :] / sc.sx
-    nx = (xx - cx) / r
-    ny = (yy - cy) / r
-    d2 = nx * nx + ny * ny
-    cover = np.clip((1.0 - np.sqrt(d2)) * r * s + 0.5, 0, 1)
-    nz = np.sqrt(np.clip(1 - d2, 0, 1))
-    # reflection of the view ray (0, 0, 1)
-    rx, ry, rz = 2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1
+    ball = MirrorSphere(sc, cx, cy, r)
+    nx, ny, nz = ball.nx, ball.ny, ball.nz
+    rx, ry, rz = ball.rx, ball.ry, ball.rz
     up = -ry
     env = np.zeros(nx.shape + (3,), np.float32)
     sky = np.array([0.15, 0.09, 0.06], np.float32)
@@ -564,19 +527,12 @@ def bauble(sc, arr, rng, cx, cy, r):
         spec[..., None] * np.array([1.0, 0.85, 0.6], np.float32)
     # thin glass: a slight darkening at the very rim
     col *= (0.75 + 0.25 * paint.smoothstep(0.0, 0.25, nz))[..., None]
-    m = cover[..., None]
-    region = arr[y0:y1, x0:x1]
-    region[:] = region * (1 - m) + col * m
+    ball.blend_into(arr, col)
 
     surf, ctx = sc.layer()
     cw, ch = r * 0.40, r * 0.26
-    g = cairo.LinearGradient(cx - cw / 2, 0, cx + cw / 2, 0)
-    g.add_color_stop_rgb(0, 0.30, 0.22, 0.12)
-    g.add_color_stop_rgb(0.35, 0.95, 0.80, 0.52)
-    g.add_color_stop_rgb(1, 0.20, 0.14, 0.08)
-    ctx.rectangle(cx - cw / 2, cy - r - ch * 0.55, cw, ch)
-    ctx.set_source(g)
-    ctx.fill()
+    paint.metal_cap(ctx, cx, cy - r - ch * 0.55, cw, ch,
+                    (0.30, 0.22, 0.12), (0.95, 0.80, 0.52), (0.20, 0.14, 0.08))
     ctx.set_source_rgba(0.1, 0.06, 0.03, 0.6)
     ctx.set_line_width(0.8)
     for k in range(1, 4):
@@ -647,6 +603,4 @@ def render(width, height):
     arr = paint.bloom(arr, threshold=0.75, sigmas=(3 * s, 14 * s, 50 * s), strength=0.3)
     arr = paint.desaturate_highlights(arr, start=0.9, amount=0.5)
     paint.vignette(arr, strength=0.45, radius=0.85, softness=0.65)
-    arr = paint.soft_clip(arr, 0.78)
-    arr = paint.film_grain(arr, rng, amount=0.009, size=0.65, shadows=0.8)
-    return paint.to_image(arr)
+    return paint.finish(arr, rng, grain=0.009, grain_size=0.65, knee=0.78, shadows=0.8)

@@ -18,8 +18,7 @@ import cairo
 import numpy as np
 
 from . import paint
-
-DW, DH = 1024.0, 768.0
+from .design import DH, MirrorSphere, Scene
 
 EMERALD = (0.02, 0.19, 0.095)
 WARM = (1.00, 0.72, 0.38)
@@ -30,21 +29,6 @@ TREE_X = 512.0
 TREE_TOP = 118.0
 TREE_BASE = 628.0
 TREE_R = 255.0          # radius of the cone at its base
-
-
-class Scene:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.sx, self.sy = width / DW, height / DH
-        self.s = math.sqrt(self.sx * self.sy)
-
-    def layer(self):
-        surf, ctx = paint.cairo_layer(self.w, self.h)
-        ctx.scale(self.sx, self.sy)
-        return surf, ctx
-
-    def px(self, x, y):
-        return x * self.sx, y * self.sy
 
 
 def cone_radius(y):
@@ -227,9 +211,7 @@ def frond(ctx, rng, x, y, ang, length, shade, lit, droop=0.25):
     # twig
     ctx.set_source_rgb(0.06 * shade + 0.10 * lit, 0.05 * shade + 0.05 * lit, 0.02 * shade)
     ctx.set_line_width(0.9)
-    ctx.move_to(*pts[0])
-    for p in pts[1:]:
-        ctx.line_to(*p)
+    paint.polyline(ctx, pts)
     ctx.stroke()
     nl = 4.0 + length * 0.14
     ctx.set_line_width(0.8)
@@ -308,20 +290,11 @@ def draw_bauble(sc, arr, x, y, r, kind, lights, rng):
     """Glossy glass sphere shaded as a tinted mirror of the room: teal walls,
     the warm glow of the tree, the floor, a soft key highlight and tiny
     images of nearby bulbs."""
-    s = sc.s
-    x0 = int(max(0, (x - r - 2) * sc.sx))
-    x1 = int(min(sc.w, (x + r + 2) * sc.sx))
-    y0 = int(max(0, (y - r - 2) * sc.sy))
-    y1 = int(min(sc.h, (y + r + 2) * sc.sy))
-    if x1 <= x0 or y1 <= y0:
+    ball = MirrorSphere(sc, x, y, r)
+    if ball.empty():
         return
-    yy = np.arange(y0, y1, dtype=np.float32)[:, None] / sc.sy
-    xx = np.arange(x0, x1, dtype=np.float32)[None, :] / sc.sx
-    nx, ny = (xx - x) / r, (yy - y) / r
-    d2 = nx * nx + ny * ny
-    cover = np.clip((1.0 - np.sqrt(d2)) * r * s + 0.5, 0, 1)
-    nz = np.sqrt(np.clip(1 - d2, 0, 1))
-    rx, ry, rz = 2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1
+    nx, ny, nz = ball.nx, ball.ny, ball.nz
+    rx, ry, rz = ball.rx, ball.ry, ball.rz
     up = -ry
     room_c = np.array([0.10, 0.32, 0.30], np.float32)
     floor_c = np.array([0.20, 0.10, 0.05], np.float32)
@@ -352,20 +325,13 @@ def draw_bauble(sc, arr, x, y, r, kind, lights, rng):
         col = col + (spot * 0.9 * sr.uniform(0.4, 1.0))[..., None] * np.array(WARM, np.float32)
     # darker rim (thin glass seen edge-on)
     col *= (0.55 + 0.45 * paint.smoothstep(0.0, 0.3, nz))[..., None]
-    m = cover[..., None]
-    region = arr[y0:y1, x0:x1]
-    region[:] = region * (1 - m) + col * m
+    ball.blend_into(arr, col)
 
     # metal cap and thread
     surf, ctx = sc.layer()
     cw, ch = r * 0.36, r * 0.24
-    g = cairo.LinearGradient(x - cw / 2, 0, x + cw / 2, 0)
-    g.add_color_stop_rgb(0, 0.30, 0.26, 0.16)
-    g.add_color_stop_rgb(0.35, 0.95, 0.85, 0.55)
-    g.add_color_stop_rgb(1, 0.22, 0.16, 0.08)
-    ctx.rectangle(x - cw / 2, y - r - ch * 0.5, cw, ch)
-    ctx.set_source(g)
-    ctx.fill()
+    paint.metal_cap(ctx, x, y - r - ch * 0.5, cw, ch,
+                    (0.30, 0.26, 0.16), (0.95, 0.85, 0.55), (0.22, 0.16, 0.08))
     ctx.set_source_rgba(0.75, 0.62, 0.35, 0.7)
     ctx.set_line_width(0.7)
     ctx.move_to(x, y - r - ch * 0.5)
@@ -411,10 +377,7 @@ def star(sc, arr, x, y, R):
         ctx.set_source_rgb(min(1, 1.0 * k + 0.1), min(1, 0.78 * k + 0.05), 0.30 * k)
         ctx.fill()
     # thin bright edge
-    ctx.move_to(*pts[0])
-    for p in pts[1:]:
-        ctx.line_to(*p)
-    ctx.close_path()
+    paint.polygon(ctx, pts)
     ctx.set_source_rgba(1.0, 0.92, 0.6, 0.8)
     ctx.set_line_width(1.2)
     ctx.stroke()
@@ -447,6 +410,12 @@ def present(ctx, x, y, w, h, d, body, ribbon, light=1.0, pattern=None, pcol=None
     ``pattern`` 'dots' or 'stripes' prints the wrapping paper in ``pcol``."""
     def shade(c, k):
         return tuple(min(1.0, v * k) for v in c)
+
+    def flat(pts, col):
+        """Fill the polygon through pts with the flat colour col."""
+        paint.polygon(ctx, pts)
+        ctx.set_source_rgb(*col)
+        ctx.fill()
     dx, dy = d * 0.55, -d * 0.45
     # front, lit more on the side facing the tree
     ctx.rectangle(x, y - h, w, h)
@@ -488,21 +457,11 @@ def present(ctx, x, y, w, h, d, body, ribbon, light=1.0, pattern=None, pcol=None
         ctx.fill()
         ctx.restore()
     # side
-    ctx.move_to(x + w, y)
-    ctx.line_to(x + w, y - h)
-    ctx.line_to(x + w + dx, y - h + dy)
-    ctx.line_to(x + w + dx, y + dy)
-    ctx.close_path()
-    ctx.set_source_rgb(*shade(body, 0.45 * light))
-    ctx.fill()
+    flat([(x + w, y), (x + w, y - h), (x + w + dx, y - h + dy), (x + w + dx, y + dy)],
+         shade(body, 0.45 * light))
     # top
-    ctx.move_to(x, y - h)
-    ctx.line_to(x + dx, y - h + dy)
-    ctx.line_to(x + w + dx, y - h + dy)
-    ctx.line_to(x + w, y - h)
-    ctx.close_path()
-    ctx.set_source_rgb(*shade(body, 1.25 * light))
-    ctx.fill()
+    flat([(x, y - h), (x + dx, y - h + dy), (x + w + dx, y - h + dy), (x + w, y - h)],
+         shade(body, 1.25 * light))
     # ribbons
     rw = w * 0.12
     cx = x + w * 0.5
@@ -513,31 +472,16 @@ def present(ctx, x, y, w, h, d, body, ribbon, light=1.0, pattern=None, pcol=None
     g.add_color_stop_rgb(1, *shade(ribbon, 0.7 * light))
     ctx.set_source(g)
     ctx.fill()
-    ctx.move_to(cx - rw / 2, y - h)
-    ctx.line_to(cx - rw / 2 + dx, y - h + dy)
-    ctx.line_to(cx + rw / 2 + dx, y - h + dy)
-    ctx.line_to(cx + rw / 2, y - h)
-    ctx.close_path()
-    ctx.set_source_rgb(*shade(ribbon, 1.3 * light))
-    ctx.fill()
+    flat([(cx - rw / 2, y - h), (cx - rw / 2 + dx, y - h + dy),
+          (cx + rw / 2 + dx, y - h + dy), (cx + rw / 2, y - h)], shade(ribbon, 1.3 * light))
     # side ribbon across the right face
     my = y - h * 0.5
-    ctx.move_to(x + w, my - rw / 2)
-    ctx.line_to(x + w + dx, my - rw / 2 + dy)
-    ctx.line_to(x + w + dx, my + rw / 2 + dy)
-    ctx.line_to(x + w, my + rw / 2)
-    ctx.close_path()
-    ctx.set_source_rgb(*shade(ribbon, 0.6 * light))
-    ctx.fill()
+    flat([(x + w, my - rw / 2), (x + w + dx, my - rw / 2 + dy),
+          (x + w + dx, my + rw / 2 + dy), (x + w, my + rw / 2)], shade(ribbon, 0.6 * light))
     # top ribbon crossing
     tx0, ty0 = x + dx * 0.5, y - h + dy * 0.5
-    ctx.move_to(tx0, ty0 - rw * 0.35)
-    ctx.line_to(tx0 + w, ty0 - rw * 0.35)
-    ctx.line_to(tx0 + w, ty0 + rw * 0.35)
-    ctx.line_to(tx0, ty0 + rw * 0.35)
-    ctx.close_path()
-    ctx.set_source_rgb(*shade(ribbon, 1.15 * light))
-    ctx.fill()
+    flat([(tx0, ty0 - rw * 0.35), (tx0 + w, ty0 - rw * 0.35),
+          (tx0 + w, ty0 + rw * 0.35), (tx0, ty0 + rw * 0.35)], shade(ribbon, 1.15 * light))
     # bow: two loops and tails
     bx, by = cx + dx * 0.5, y - h + dy * 0.5
     for sgn in (-1, 1):
@@ -649,6 +593,4 @@ def render(width, height):
     ch = int(round(cw * 3.0 / 4.0))
     arr = compose(cw, ch, rng)
     arr = paint.supersampled_to(arr, width, height)
-    arr = paint.soft_clip(arr, 0.8)
-    arr = paint.film_grain(arr, rng, amount=0.011, size=0.7, shadows=0.7)
-    return paint.to_image(arr)
+    return paint.finish(arr, rng, grain=0.011, grain_size=0.7, knee=0.8, shadows=0.7)

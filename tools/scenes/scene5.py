@@ -67,10 +67,7 @@ def depth(p):
 
 def _path(ctx, pts3d):
     p = [project(q) for q in pts3d]
-    ctx.move_to(*p[0])
-    for q in p[1:]:
-        ctx.line_to(*q)
-    ctx.close_path()
+    paint.polygon(ctx, p)
     return p
 
 
@@ -255,18 +252,17 @@ def _shade(n, top=False):
     return k
 
 
+def _face_path(ctx, o, U, V):
+    """Path of the face with corner o and edges U, V; returns its projected
+    corners (p0, pu, pv, puv)."""
+    p0, pu, puv, pv = _path(ctx, [o, o + U, o + U + V, o + V])
+    return p0, pu, pv, puv
+
+
 def _face_fill(ctx, box, name, o, U, V, n):
-    p0 = project(o)
-    pu = project(o + U)
-    pv = project(o + V)
-    puv = project(o + U + V)
     k = _shade(n)
     base = box.paper
-    ctx.move_to(*p0)
-    ctx.line_to(*pu)
-    ctx.line_to(*puv)
-    ctx.line_to(*pv)
-    ctx.close_path()
+    p0, pu, pv, puv = _face_path(ctx, o, U, V)
     if name == "top":
         g = cairo.LinearGradient(*pv, *p0)
         g.add_color_stop_rgb(0, *_rgb(base, k * 1.02, (0.02, 0.02, 0.02)))
@@ -317,15 +313,7 @@ def _face_pattern(ctx, box, name, o, U, V, n, rng):
     k = _shade(n)
     pc = _rgb(box.pat_col, k * (0.92 if name != "top" else 1.0))
     ctx.save()
-    p0 = project(o)
-    pu = project(o + U)
-    pv = project(o + V)
-    puv = project(o + U + V)
-    ctx.move_to(*p0)
-    ctx.line_to(*pu)
-    ctx.line_to(*puv)
-    ctx.line_to(*pv)
-    ctx.close_path()
+    _face_path(ctx, o, U, V)
     ctx.clip()
     lu = np.linalg.norm(U)
     lv = np.linalg.norm(V)
@@ -458,10 +446,17 @@ def _bow(ctx, box, rng):
                                 else np.array([0.70, 0.64, 0.64])))
     mid = _rgb(rc, 0.96)
     light = _rgb(rc, 1.08, (0.08, 0.08, 0.08))
-    # tails, hanging over the lid
-    for side in (-1, 1):
-        ctx.save()
-        ctx.scale(side, 1)
+
+    def both_sides(half):
+        """Draw half() mirrored for the left side of the bow, then as it is
+        for the right."""
+        for side in (-1, 1):
+            ctx.save()
+            ctx.scale(side, 1)
+            half()
+            ctx.restore()
+
+    def tail():
         ctx.move_to(0.0, 0.02 * s)
         ctx.curve_to(0.18 * s, 0.25 * s, 0.32 * s, 0.42 * s, 0.40 * s, 0.74 * s)
         ctx.line_to(0.50 * s, 0.60 * s)     # V notch
@@ -474,11 +469,8 @@ def _bow(ctx, box, rng):
         g.add_color_stop_rgb(1, *mid)
         ctx.set_source(g)
         ctx.fill()
-        ctx.restore()
-    # back loops, standing up behind the front pair
-    for side in (-1, 1):
-        ctx.save()
-        ctx.scale(side, 1)
+
+    def back_loop():
         ctx.rotate(-0.55)
         ctx.move_to(0, 0)
         ctx.curve_to(0.15 * s, -0.5 * s, 0.72 * s, -0.62 * s, 0.80 * s, -0.26 * s)
@@ -489,11 +481,8 @@ def _bow(ctx, box, rng):
         g.add_color_stop_rgb(1.0, *_rgb(rc, 0.62))
         ctx.set_source(g)
         ctx.fill()
-        ctx.restore()
-    # loops
-    for side in (-1, 1):
-        ctx.save()
-        ctx.scale(side, 1)
+
+    def loop():
         ctx.move_to(0, 0)
         ctx.curve_to(0.20 * s, -0.62 * s, 0.92 * s, -0.78 * s, 1.02 * s, -0.34 * s)
         ctx.curve_to(1.10 * s, 0.02 * s, 0.55 * s, 0.18 * s, 0, 0.04 * s)
@@ -526,7 +515,13 @@ def _bow(ctx, box, rng):
         ctx.move_to(0.08 * s, 0.0)
         ctx.curve_to(0.4 * s, 0.02 * s, 0.8 * s, -0.05 * s, 1.0 * s, -0.22 * s)
         ctx.stroke()
-        ctx.restore()
+
+    # tails, hanging over the lid
+    both_sides(tail)
+    # back loops, standing up behind the front pair
+    both_sides(back_loop)
+    # loops
+    both_sides(loop)
     # knot
     ctx.save()
     ctx.scale(0.17 * s, 0.16 * s)
@@ -636,16 +631,8 @@ def _draw_hatbox(ctx, hb):
         ctx.save()
         ctx.new_path()
         # front half of the bottom ellipse, then back along the top one
-        ctx.save()
-        ctx.translate(*ca)
-        ctx.scale(rxa * grow, rya * grow)
-        ctx.arc(0, 0, 1, 0, math.pi)
-        ctx.restore()
-        ctx.save()
-        ctx.translate(*cb)
-        ctx.scale(rxb * grow, ryb * grow)
-        ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, *ca, rxa * grow, rya * grow, end=math.pi)
+        paint.ellipse(ctx, *cb, rxb * grow, ryb * grow, start=math.pi, end=2 * math.pi)
         ctx.close_path()
         g = cairo.LinearGradient(ca[0] - rxa * grow, 0, ca[0] + rxa * grow, 0)
         g.add_color_stop_rgb(0.0, *_rgb(col, k * 1.12))
@@ -665,22 +652,14 @@ def _draw_hatbox(ctx, hb):
     ctx.restore()
     # lid: slightly larger drum
     side(ctx, c1, rx1, ry1, c2, rx2, ry2, hb.lid, 0.85, grow=1.05)
-    ctx.save()
-    ctx.translate(*c2)
-    ctx.scale(rx2 * 1.05, ry2 * 1.05)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    paint.ellipse(ctx, *c2, rx2 * 1.05, ry2 * 1.05)
     g = cairo.LinearGradient(c2[0] - rx2, c2[1] - ry2, c2[0] + rx2, c2[1] + ry2)
     g.add_color_stop_rgb(0, *_rgb(hb.lid, 1.08, (0.03, 0.03, 0.03)))
     g.add_color_stop_rgb(1, *_rgb(hb.lid, 0.95))
     ctx.set_source(g)
     ctx.fill()
     # ribbon over the lid (front-to-back band) and a small bow
-    ctx.save()
-    ctx.translate(*c2)
-    ctx.scale(rx2 * 1.05, ry2 * 1.05)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    paint.ellipse(ctx, *c2, rx2 * 1.05, ry2 * 1.05)
     ctx.save()
     ctx.clip()
     ctx.rectangle(c2[0] - rx2 * 0.09, c2[1] - ry2 * 1.2, rx2 * 0.18, ry2 * 2.4)
@@ -712,11 +691,7 @@ def _draw_reflections(items, rng):
             else:
                 (c0, rx0, ry0) = it.ellipse(0)
                 (c1, rx1, ry1) = it.ellipse(it.h)
-                ctx.save()
-                ctx.translate(*c1)
-                ctx.scale(rx1, ry1)
-                ctx.arc(0, 0, 1, 0, math.pi)
-                ctx.restore()
+                paint.ellipse(ctx, *c1, rx1, ry1, end=math.pi)
                 ctx.line_to(c0[0] - rx0, c0[1])
                 ctx.line_to(c0[0] + rx0, c0[1])
                 ctx.close_path()
@@ -777,13 +752,8 @@ def _bauble(arr, wx, wz, r, col, rng):
     # cap and loop
     surf, ctx = paint.cairo_layer(w, h)
     capw, caph = rs * 0.30, rs * 0.20
-    ctx.rectangle(cx - capw / 2, cy - rs - caph * 0.55, capw, caph)
-    g = cairo.LinearGradient(cx - capw / 2, 0, cx + capw / 2, 0)
-    g.add_color_stop_rgb(0, 0.72, 0.58, 0.36)
-    g.add_color_stop_rgb(0.35, 0.98, 0.90, 0.70)
-    g.add_color_stop_rgb(1, 0.55, 0.42, 0.28)
-    ctx.set_source(g)
-    ctx.fill()
+    paint.metal_cap(ctx, cx, cy - rs - caph * 0.55, capw, caph,
+                    (0.72, 0.58, 0.36), (0.98, 0.90, 0.70), (0.55, 0.42, 0.28))
     ctx.set_source_rgba(0.5, 0.38, 0.25, 0.6)
     ctx.set_line_width(max(1.0, rs * 0.012))
     for k in range(1, 5):
@@ -855,9 +825,7 @@ def _far_garland(arr, rng):
     surf, ctx = paint.cairo_layer(w, h)
     ctx.set_source_rgba(0.50, 0.38, 0.32, 0.30)
     ctx.set_line_width(4)
-    ctx.move_to(*wire[0])
-    for p in wire[1:]:
-        ctx.line_to(*p)
+    paint.polyline(ctx, wire)
     ctx.stroke()
     paint.composite(arr, surf, blur=5)
     warm = [(1.0, 0.78, 0.46), (1.0, 0.84, 0.58), (1.0, 0.72, 0.50), (1.0, 0.88, 0.70)]
@@ -903,30 +871,24 @@ def _floor_string(arr, rng):
         i = min(i, len(curve) - 1)
         bulbs.append(curve[i])
         s += 150.0
+    # screen position and scale of each bulb
+    spots = [project(b) + (FOCAL / depth(b),) for b in bulbs]
     warm = (1.0, 0.72, 0.38)
-    for b in bulbs:
-        x, y = project(b)
-        sc = FOCAL / depth(b)
+    for x, y, sc in spots:
         paint.glow(arr, x, y + 3 * sc, 38 * sc, warm, 0.07, aspect=2.0)
     # the wire
     surf, ctx = paint.cairo_layer(w, h)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     ctx.set_source_rgba(0.55, 0.42, 0.26, 0.9)
     ctx.set_line_width(2.4)
-    ctx.move_to(*pts2[0])
-    for p in pts2[1:]:
-        ctx.line_to(*p)
+    paint.polyline(ctx, pts2)
     ctx.stroke()
     ctx.set_source_rgba(0.95, 0.85, 0.65, 0.5)
     ctx.set_line_width(0.9)
-    ctx.move_to(pts2[0][0], pts2[0][1] - 0.8)
-    for p in pts2[1:]:
-        ctx.line_to(p[0], p[1] - 0.8)
+    paint.polyline(ctx, [(p[0], p[1] - 0.8) for p in pts2])
     ctx.stroke()
     # tiny bulbs, each on a little stem
-    for b in bulbs:
-        x, y = project(b)
-        sc = FOCAL / depth(b)
+    for x, y, sc in spots:
         ang = rng.uniform(-0.9, 0.9)
         ctx.save()
         ctx.translate(x, y)
@@ -936,9 +898,7 @@ def _floor_string(arr, rng):
         ctx.fill()
         ctx.restore()
     paint.composite(arr, surf, blur=0.6)
-    for b in bulbs:
-        x, y = project(b)
-        sc = FOCAL / depth(b)
+    for x, y, sc in spots:
         yb = y - 7 * sc
         c = (1.0, 0.86, 0.62)
         paint.glow(arr, x, yb, 3.6 * sc, (1.0, 0.96, 0.85), 1.6)
@@ -1009,10 +969,7 @@ def render(width: int, height: int):
     surf, ctx = paint.cairo_layer(CW, CH)
     base, hull = _box_shadow_masks(bg_box)
     for p, a in ((hull, 0.25), (base, 0.35)):
-        ctx.move_to(*p[0])
-        for q in p[1:]:
-            ctx.line_to(*q)
-        ctx.close_path()
+        paint.polygon(ctx, p)
         ctx.set_source_rgba(0.45, 0.28, 0.28, a)
         ctx.fill()
     _draw_box(ctx, bg_box, rng)
@@ -1049,25 +1006,16 @@ def render(width: int, height: int):
         if b.c[1] > 0:
             continue
         base, hull = _box_shadow_masks(b)
-        ctx.move_to(*hull[0])
-        for q in hull[1:]:
-            ctx.line_to(*q)
-        ctx.close_path()
+        paint.polygon(ctx, hull)
         ctx.set_source_rgba(1, 1, 1, 1)
         ctx.fill()
-        cctx.move_to(*base[0])
-        for q in base[1:]:
-            cctx.line_to(*q)
-        cctx.close_path()
+        paint.polygon(cctx, base)
         cctx.set_source_rgba(1, 1, 1, 1)
         cctx.fill()
     c0, rx0, ry0 = _hatbox_shadow(hb)
     for c, s in ((ctx, 1.0), (cctx, 1.0)):
-        c.save()
-        c.translate(c0[0] + (40 if c is ctx else 0), c0[1] + (10 if c is ctx else 0))
-        c.scale(rx0 * (1.25 if c is ctx else 1.02), ry0 * (1.3 if c is ctx else 1.05))
-        c.arc(0, 0, 1, 0, 2 * math.pi)
-        c.restore()
+        paint.ellipse(c, c0[0] + (40 if c is ctx else 0), c0[1] + (10 if c is ctx else 0),
+                      rx0 * (1.25 if c is ctx else 1.02), ry0 * (1.3 if c is ctx else 1.05))
         c.set_source_rgba(1, 1, 1, 1)
         c.fill()
     cast = paint.mask_from_layer(surf, 26)
@@ -1107,6 +1055,5 @@ def render(width: int, height: int):
     arr = paint.bloom(arr, threshold=0.95, sigmas=(8, 30, 80), strength=0.16)
     paint.vignette(arr, strength=0.22, radius=0.8, softness=0.6)
     out = paint.supersampled_to(arr, width, height)
-    out = paint.soft_clip(out, 0.84)
-    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.012, size=0.6, chroma=0.15)
-    return paint.to_image(out)
+    return paint.finish(out, np.random.default_rng(SEED + 9),
+                        grain=0.012, grain_size=0.6, knee=0.84, chroma=0.15)

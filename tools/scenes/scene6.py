@@ -155,11 +155,7 @@ def _spruce(ctx, sctx, x, base, h, w, rng, snow=0.0, needles=1.0):
             k_n = int(max(3, L / max(1.5, needle * 0.45)) * needles)
             for k in range(k_n):
                 u = rng.uniform(0.05, 1.0)
-                # point on the bough (cubic bezier)
-                bx = ((1 - u) ** 3 * xt + 3 * (1 - u) ** 2 * u * c1[0]
-                      + 3 * (1 - u) * u * u * c2[0] + u ** 3 * tipx)
-                by = ((1 - u) ** 3 * y0 + 3 * (1 - u) ** 2 * u * c1[1]
-                      + 3 * (1 - u) * u * u * c2[1] + u ** 3 * tipy)
+                bx, by = paint.bezier((xt, y0), c1, c2, (tipx, tipy), u)
                 if rng.random() < 0.25:
                     # short tufts standing up from the bough
                     ln = needle * rng.uniform(0.3, 0.7)
@@ -181,10 +177,7 @@ def _spruce(ctx, sctx, x, base, h, w, rng, snow=0.0, needles=1.0):
                 du = rng.uniform(0.08, 0.22)
                 seg = []
                 for q in (u, u + du * 0.5, min(u_end, u + du)):
-                    bx = ((1 - q) ** 3 * xt + 3 * (1 - q) ** 2 * q * c1[0]
-                          + 3 * (1 - q) * q * q * c2[0] + q ** 3 * tipx)
-                    by = ((1 - q) ** 3 * y0 + 3 * (1 - q) ** 2 * q * c1[1]
-                          + 3 * (1 - q) * q * q * c2[1] + q ** 3 * tipy)
+                    bx, by = paint.bezier((xt, y0), c1, c2, (tipx, tipy), q)
                     seg.append((bx, by - th0 * 0.32))
                 sctx.set_line_width(max(1.0, gap * rng.uniform(0.28, 0.5) * (1.1 - 0.6 * u)))
                 sctx.move_to(*seg[0])
@@ -435,6 +428,5 @@ def render(width: int, height: int):
     arr = paint.bloom(arr, threshold=0.8, sigmas=(6, 24, 70), strength=0.3)
     paint.vignette(arr, strength=0.32, radius=0.8, softness=0.6)
     out = paint.supersampled_to(arr, width, height)
-    out = paint.soft_clip(out, 0.8)
-    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.011, size=0.7, chroma=0.2)
-    return paint.to_image(out)
+    return paint.finish(out, np.random.default_rng(SEED + 9),
+                        grain=0.011, grain_size=0.7, knee=0.8, chroma=0.2)

@@ -16,11 +16,9 @@ import cairo
 import numpy as np
 
 from . import paint
+from .design import DW, DH
 
 SEED = 8000
-
-# design frame
-DW, DH = 1024.0, 768.0
 
 # palette
 DUSK_BLUE = paint.hex_color("#232a57")
@@ -116,6 +114,24 @@ def _fir(ctx, x, base, height, width, rng, tiers=None, lean=0.0):
     ctx.close_path()
 
 
+def _layer(arr, S):
+    """A transparent cairo layer the size of ``arr``, drawn on in design
+    units (``S`` pixels to the unit)."""
+    h, w = arr.shape[:2]
+    surf, ctx = paint.cairo_layer(w, h)
+    ctx.scale(S, S)
+    return surf, ctx
+
+
+def _tint(arr, S, surf, blur, col, amount):
+    """Lay ``col`` over arr at opacity ``amount`` through the silhouette of
+    the layer ``surf``, softened by ``blur`` design units; returns the
+    (H, W, 1) silhouette mask."""
+    m = paint.mask_from_layer(surf, blur * S)[:, :, None]
+    arr[:] = arr * (1 - m * amount) + col * m * amount
+    return m
+
+
 def _ridge(ctx, y_of_x, x0, x1, bottom, steps=80):
     ctx.move_to(x0, bottom)
     for i in range(steps + 1):
@@ -133,8 +149,7 @@ def _landscape(arr, S, rng):
     # far ridge, nearly dissolved in the glow
     def far_y(x):
         return 500 + 10 * math.sin(x / 90.0 + 1.0) + 6 * math.sin(x / 37.0)
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     _ridge(ctx, far_y, -10, DW + 10, DH)
     ctx.fill()
     r2 = np.random.default_rng(SEED + 11)
@@ -144,9 +159,7 @@ def _landscape(arr, S, rng):
         _fir(ctx, x, far_y(x) + 2, hgt, hgt * 0.45, r2)
         ctx.fill()
         x += r2.uniform(4, 16) if r2.random() < 0.7 else r2.uniform(20, 70)
-    m = paint.mask_from_layer(surf, 0.8 * S)[:, :, None]
-    far_col = np.array(paint.hex_color("#b58fb6"), np.float32)
-    arr[:] = arr * (1 - m * 0.85) + far_col * m * 0.85
+    _tint(arr, S, surf, 0.8, np.array(paint.hex_color("#b58fb6"), np.float32), 0.85)
 
     # a low bank of mist along the far ridge
     yy = np.arange(h, dtype=np.float32)[:, None] / S
@@ -159,8 +172,7 @@ def _landscape(arr, S, rng):
                 - 16 * math.exp(-((x - 90) / 120.0) ** 2)
                 + 4 * math.sin(x / 53.0))
     hill_col = np.array(paint.hex_color("#d8b3c6"), np.float32)
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     _ridge(ctx, mid_y, -10, DW + 10, DH)
     ctx.fill()
     m = paint.mask_from_layer(surf, 0.6 * S)
@@ -174,8 +186,7 @@ def _landscape(arr, S, rng):
 
     # firs on the middle hills
     tree_col = np.array(paint.hex_color("#5a5288"), np.float32)
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     r3 = np.random.default_rng(SEED + 12)
     spots = []
     for _ in range(26):
@@ -189,9 +200,8 @@ def _landscape(arr, S, rng):
         base = mid_y(x) + r3.uniform(2, 14)
         _fir(ctx, x, base, hgt, hgt * r3.uniform(0.38, 0.5), r3)
         ctx.fill()
-    m = paint.mask_from_layer(surf, 0.5 * S)[:, :, None]
     # fog toward the bottom of the trees and a warm rim from the sky
-    arr[:] = arr * (1 - m * 0.92) + tree_col * m * 0.92
+    m = _tint(arr, S, surf, 0.5, tree_col, 0.92)
 
     # snow dusting on the tree tiers: the sky-lit upper edges
     dust = np.clip(m - np.roll(m, int(2.5 * S), axis=0), 0, 1)
@@ -202,11 +212,9 @@ def _landscape(arr, S, rng):
 
 
 def _cottage(arr, S, mid_y):
-    h, w = arr.shape[:2]
     cx = 800.0
     base = mid_y(cx) + 6
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     wall = paint.hex_color("#6a4f6e")
     wall_side = paint.hex_color("#4f3d5e")
     # chimney
@@ -256,8 +264,7 @@ def _cottage(arr, S, mid_y):
     paint.composite(arr, surf, blur=0.35 * S)
 
     # lit windows and their glow
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.set_source_rgb(1.0, 0.80, 0.42)
     ctx.rectangle(cx - 19, base - 16, 8, 8)
     ctx.rectangle(cx + 5, base - 15, 7, 7)
@@ -265,8 +272,7 @@ def _cottage(arr, S, mid_y):
     ctx.fill()
     paint.composite(arr, surf, blur=0.3 * S)
     # mullions
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.set_source_rgba(0.4, 0.25, 0.3, 0.8)
     ctx.set_line_width(0.9)
     for (x0, y0, s) in ((cx - 19, base - 16, 8), (cx + 5, base - 15, 7), (cx + 16, base - 15, 7)):
@@ -284,8 +290,7 @@ def _cottage(arr, S, mid_y):
     paint.glow(arr, (cx + 2) * S, (base + 5) * S, 24 * S, warm, 0.10, aspect=2.2)
 
     # a wisp of chimney smoke drifting right
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     rng = np.random.default_rng(SEED + 21)
     px, py = cx + 13.5, base - 56
     for i in range(26):
@@ -303,8 +308,7 @@ def _valley_firs(arr, S):
     """A stand of firs in the middle distance on the valley floor."""
     h, w = arr.shape[:2]
     rng = np.random.default_rng(SEED + 31)
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     trees = [(18, 150), (52, 118), (84, 172), (122, 104), (150, 134), (196, 92),
              (232, 70), (905, 92), (944, 126), (985, 104), (1016, 140)]
     for x, hgt in trees:
@@ -326,17 +330,11 @@ def _valley_firs(arr, S):
     rim = np.clip(m - np.roll(m, -int(2.0 * S), axis=1), 0, 1)
     arr[:] += rim[:, :, None] * np.array([0.30, 0.16, 0.12], np.float32)
     # a little snow heaped at their feet
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     for x, hgt in trees:
-        ctx.save()
-        ctx.translate(x, 568)
-        ctx.scale(hgt * 0.32, 4.5)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, x, 568, hgt * 0.32, 4.5)
         ctx.fill()
-    m = paint.mask_from_layer(surf, 1.5 * S)[:, :, None]
-    arr[:] = arr * (1 - m * 0.8) + np.array(paint.hex_color("#e6c6d4"), np.float32) * m * 0.8
+    _tint(arr, S, surf, 1.5, np.array(paint.hex_color("#e6c6d4"), np.float32), 0.8)
 
 
 def _fg_snow(arr, S, rng, valley_items=None):
@@ -350,8 +348,7 @@ def _fg_snow(arr, S, rng, valley_items=None):
     # valley floor between the cottage hill and the near hill
     def valley_y(x):
         return 540 + 4 * math.sin(x / 70.0 + 0.5)
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     _ridge(ctx, valley_y, -10, DW + 10, DH + 10)
     ctx.fill()
     m = paint.mask_from_layer(surf, 0.5 * S)[:, :, None]
@@ -370,8 +367,7 @@ def _fg_snow(arr, S, rng, valley_items=None):
         return (628 - 52 * math.exp(-((x - 360) / 300.0) ** 2)
                 + 18 * math.exp(-((x - 960) / 120.0) ** 2)
                 + 2.5 * math.sin(x / 33.0) + 1.5 * math.sin(x / 13.0 + 1))
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     _ridge(ctx, fg_y, -10, DW + 10, DH + 10, steps=200)
     ctx.fill()
     mh = paint.mask_from_layer(surf, 0.45 * S)
@@ -404,9 +400,7 @@ def _fg_snow(arr, S, rng, valley_items=None):
 
 def _drift_shadows(arr, S):
     """A few soft drift edges running across the foreground."""
-    h, w = arr.shape[:2]
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.set_source_rgba(1, 1, 1, 1)
     # long drift on the right
     ctx.move_to(560, 700)
@@ -421,11 +415,9 @@ def _drift_shadows(arr, S):
     ctx.curve_to(180, 722, 80, 718, -20, 730)
     ctx.close_path()
     ctx.fill()
-    m = paint.mask_from_layer(surf, 6 * S)[:, :, None]
-    arr[:] = arr * (1 - m * 0.35) + SNOW_DEEP * m * 0.35
+    _tint(arr, S, surf, 6, SNOW_DEEP, 0.35)
     # highlighted lips just above the shadows
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.set_source_rgba(1, 1, 1, 1)
     ctx.set_line_width(3)
     ctx.move_to(560, 698)
@@ -440,8 +432,7 @@ def _drift_shadows(arr, S):
 def _footprints(arr, S, rng):
     """A trail of footprints wandering in from the lower right."""
     h, w = arr.shape[:2]
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     hi, _ = paint.cairo_layer(w, h)
     hctx = cairo.Context(hi)
     hctx.scale(S, S)
@@ -455,18 +446,12 @@ def _footprints(arr, S, rng):
         side = 1 if i % 2 else -1
         dx = side * 9 * s
         for cctx, off, a in ((ctx, 0.0, 0.85), (hctx, -2.5 * s, 0.6)):
-            cctx.save()
-            cctx.translate(x + dx, y + off)
-            cctx.rotate(-0.25)
-            cctx.scale(9.0 * s, 4.2 * s)
-            cctx.arc(0, 0, 1, 0, 2 * math.pi)
-            cctx.restore()
+            paint.ellipse(cctx, x + dx, y + off, 9.0 * s, 4.2 * s, angle=-0.25)
             cctx.set_source_rgba(1, 1, 1, a)
             cctx.fill()
-    m = paint.mask_from_layer(surf, 1.0 * S)[:, :, None]
+    m = _tint(arr, S, surf, 1.0, SNOW_DEEP, 0.5)
     mh = paint.mask_from_layer(hi, 1.0 * S)[:, :, None]
     mh = np.clip(mh - m, 0, 1)
-    arr[:] = arr * (1 - m * 0.5) + SNOW_DEEP * m * 0.5
     arr[:] += mh * np.array([0.07, 0.05, 0.05], np.float32)
 
 
@@ -559,9 +544,7 @@ def _bent(p0, p1, n, bend, rng, jitter=0.8):
 
 
 def _arms(arr, S, cx, mid_cy, rng):
-    h, w = arr.shape[:2]
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     bark = paint.hex_color("#4b2f26")
     hi = paint.hex_color("#b07a5e")
     # left arm (viewer's left) raised in a wave
@@ -580,32 +563,21 @@ def _arms(arr, S, cx, mid_cy, rng):
     # a pinch of snow resting on the twigs
     ctx.set_source_rgba(0.98, 0.92, 0.93, 0.9)
     for p in (a[3], a[6], b[3], b[6]):
-        ctx.save()
-        ctx.translate(p[0], p[1] - 3.2)
-        ctx.scale(4.2, 1.8)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, p[0], p[1] - 3.2, 4.2, 1.8)
         ctx.fill()
     paint.composite(arr, surf, blur=0.3 * S)
 
 
 def _face(arr, S, hx, hy, hr, rng):
-    h, w = arr.shape[:2]
     # rosy cheeks
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.set_source_rgba(1.0, 0.55, 0.62, 0.4)
     for sx in (-1, 1):
-        ctx.save()
-        ctx.translate(hx + sx * 33, hy + 12)
-        ctx.scale(9, 6)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, hx + sx * 33, hy + 12, 9, 6)
         ctx.fill()
     paint.composite(arr, surf, blur=3.0 * S)
     # soft shadow of the carrot on the cheek
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.set_source_rgba(0.35, 0.28, 0.55, 0.35)
     ctx.move_to(hx + 4, hy + 10)
     ctx.line_to(hx + 56, hy + 24)
@@ -614,8 +586,7 @@ def _face(arr, S, hx, hy, hr, rng):
     ctx.fill()
     paint.composite(arr, surf, blur=3.5 * S)
 
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     coal = paint.hex_color("#1b1820")
     # eyes: oval coals with a glint
     for sx in (-1, 1):
@@ -624,12 +595,7 @@ def _face(arr, S, hx, hy, hr, rng):
         g.add_color_stop_rgb(0, 0.30, 0.27, 0.34)
         g.add_color_stop_rgb(1, *coal)
         ctx.set_source(g)
-        ctx.save()
-        ctx.translate(ex, ey)
-        ctx.rotate(sx * 0.12)
-        ctx.scale(7.2, 8.4)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, ex, ey, 7.2, 8.4, angle=sx * 0.12)
         ctx.fill()
         ctx.set_source_rgba(1, 0.97, 0.95, 0.95)
         ctx.arc(ex - 2.3, ey - 3.2, 1.9, 0, 2 * math.pi)
@@ -648,12 +614,8 @@ def _face(arr, S, hx, hy, hr, rng):
         g.add_color_stop_rgb(0, 0.33, 0.30, 0.36)
         g.add_color_stop_rgb(1, *coal)
         ctx.set_source(g)
-        ctx.save()
-        ctx.translate(px, py)
-        ctx.rotate(rng.uniform(0, 3))
-        ctx.scale(rad, rad * rng.uniform(0.78, 0.95))
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        tilt = rng.uniform(0, 3)
+        paint.ellipse(ctx, px, py, rad, rad * rng.uniform(0.78, 0.95), angle=tilt)
         ctx.fill()
     # carrot nose, pointing a little to the right and down
     bx, by = hx + 1, hy + 8
@@ -691,7 +653,6 @@ def _face(arr, S, hx, hy, hr, rng):
 
 def _scarf(arr, S, cx, ny, rng):
     """Knitted scarf wound round the neck with one tail hanging down."""
-    h, w = arr.shape[:2]
     red = paint.hex_color("#d3393f")
     red_dark = paint.hex_color("#8f1f32")
     cream = paint.hex_color("#f6e6d2")
@@ -718,8 +679,7 @@ def _scarf(arr, S, cx, ny, rng):
         ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
         ctx.fill()
 
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     # hanging tail (behind the wrap), on the viewer's left
     ctx.save()
     ctx.move_to(cx - 50, ny + 14)
@@ -810,12 +770,7 @@ def _scarf(arr, S, cx, ny, rng):
     ctx.paint()
     ctx.restore()
     # the knot where the tail comes out
-    ctx.save()
-    ctx.translate(cx - 36, ny + 22)
-    ctx.rotate(0.25)
-    ctx.scale(17, 13)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    paint.ellipse(ctx, cx - 36, ny + 22, 17, 13, angle=0.25)
     g = cairo.RadialGradient(cx - 42, ny + 16, 2, cx - 36, ny + 22, 18)
     g.add_color_stop_rgb(0.0, 0.95, 0.34, 0.34)
     g.add_color_stop_rgb(1.0, *red_dark)
@@ -832,15 +787,23 @@ def _scarf(arr, S, cx, ny, rng):
 
 def _hat(arr, S, hx, top, rng):
     """A slightly tipped top hat with a red band and a holly sprig."""
-    h, w = arr.shape[:2]
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.translate(hx, top)
     ctx.rotate(-0.12)
     felt = paint.hex_color("#2a2331")
+    cw0, cw1, ch = 74, 82, 92
+
+    def fill_band():
+        """Fill the current path with the red band's satin shading."""
+        g = cairo.LinearGradient(-cw0 / 2, 0, cw0 / 2, 0)
+        g.add_color_stop_rgb(0.0, 0.96, 0.45, 0.40)
+        g.add_color_stop_rgb(0.3, 0.80, 0.18, 0.24)
+        g.add_color_stop_rgb(1.0, 0.38, 0.07, 0.16)
+        ctx.set_source(g)
+        ctx.fill()
+
     # shadow the brim throws on the head
     # (drawn by the caller on the ball before the hat) -- crown first
-    cw0, cw1, ch = 74, 82, 92
     ctx.move_to(-cw0 / 2, 0)
     ctx.line_to(-cw1 / 2, -ch)
     ctx.curve_to(-cw1 / 4, -ch - 7, cw1 / 4, -ch - 7, cw1 / 2, -ch)
@@ -854,18 +817,10 @@ def _hat(arr, S, hx, top, rng):
     ctx.set_source(g)
     ctx.fill()
     # top of the crown (ellipse), with a cap of snow
-    ctx.save()
-    ctx.translate(0, -ch - 3.5)
-    ctx.scale(cw1 / 2, 8)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    paint.ellipse(ctx, 0, -ch - 3.5, cw1 / 2, 8)
     ctx.set_source_rgb(0.20, 0.16, 0.24)
     ctx.fill()
-    ctx.save()
-    ctx.translate(-2, -ch - 6)
-    ctx.scale(cw1 / 2 - 4, 6.5)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    paint.ellipse(ctx, -2, -ch - 6, cw1 / 2 - 4, 6.5)
     g = cairo.LinearGradient(-cw1 / 2, 0, cw1 / 2, 0)
     g.add_color_stop_rgb(0.0, 1.0, 0.90, 0.86)
     g.add_color_stop_rgb(1.0, 0.74, 0.70, 0.88)
@@ -878,18 +833,9 @@ def _hat(arr, S, hx, top, rng):
     ctx.line_to(cw0 / 2 + 0.4, -2)
     ctx.curve_to(10, 2, -10, 2, -cw0 / 2 - 0.4, -2)
     ctx.close_path()
-    g = cairo.LinearGradient(-cw0 / 2, 0, cw0 / 2, 0)
-    g.add_color_stop_rgb(0.0, 0.96, 0.45, 0.40)
-    g.add_color_stop_rgb(0.3, 0.80, 0.18, 0.24)
-    g.add_color_stop_rgb(1.0, 0.38, 0.07, 0.16)
-    ctx.set_source(g)
-    ctx.fill()
+    fill_band()
     # brim
-    ctx.save()
-    ctx.translate(0, 0)
-    ctx.scale(64, 13)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    paint.ellipse(ctx, 0, 0, 64, 13)
     g = cairo.LinearGradient(-64, 0, 64, 0)
     g.add_color_stop_rgb(0.0, 0.42, 0.28, 0.34)
     g.add_color_stop_rgb(0.3, 0.20, 0.16, 0.24)
@@ -902,12 +848,7 @@ def _hat(arr, S, hx, top, rng):
     ctx.line_to(cw0 / 2 + 0.4, -12)
     ctx.line_to(-cw0 / 2 - 0.4, -12)
     ctx.close_path()
-    g = cairo.LinearGradient(-cw0 / 2, 0, cw0 / 2, 0)
-    g.add_color_stop_rgb(0.0, 0.96, 0.45, 0.40)
-    g.add_color_stop_rgb(0.3, 0.80, 0.18, 0.24)
-    g.add_color_stop_rgb(1.0, 0.38, 0.07, 0.16)
-    ctx.set_source(g)
-    ctx.fill()
+    fill_band()
     # snow lying on the brim
     ctx.move_to(-61, -2)
     ctx.curve_to(-55, -7, -46, -7, -39, -5)
@@ -953,9 +894,7 @@ def _hat(arr, S, hx, top, rng):
 
 
 def _buttons(arr, S, cx, mid_cy, mid_r):
-    h, w = arr.shape[:2]
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     for i, dy in enumerate((-8, 26, 58)):
         y = mid_cy + dy
         x = cx + 10 - dy * 0.05
@@ -965,11 +904,7 @@ def _buttons(arr, S, cx, mid_cy, mid_r):
         g.add_color_stop_rgb(0, 0.34, 0.31, 0.38)
         g.add_color_stop_rgb(1, 0.10, 0.09, 0.12)
         ctx.set_source(g)
-        ctx.save()
-        ctx.translate(x, y)
-        ctx.scale(6.2, 6.2 * sq)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        paint.ellipse(ctx, x, y, 6.2, 6.2 * sq)
         ctx.fill()
         ctx.set_source_rgba(1, 0.95, 0.95, 0.6)
         ctx.arc(x - 2, y - 2 * sq, 1.2, 0, 2 * math.pi)
@@ -984,31 +919,19 @@ def _snowman(arr, S, rng):
     mid = (cx + 3, 486.0 + oy, 77.0)
     head = (cx - 1, 372.0 + oy, 57.0)
 
+    def shadow(x, y, rx, ry, blur, col, amount, angle=0.0):
+        """A soft elliptic shadow on the snow."""
+        surf, ctx = _layer(arr, S)
+        ctx.set_source_rgba(1, 1, 1, 1)
+        paint.ellipse(ctx, x, y, rx, ry, angle=angle)
+        ctx.fill()
+        _tint(arr, S, surf, blur, col, amount)
+
     # cast shadow and contact shadow on the snow (lavender)
     h, w = arr.shape[:2]
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
-    ctx.set_source_rgba(1, 1, 1, 1)
-    ctx.save()
-    ctx.translate(cx + 150, 716 + oy)
-    ctx.rotate(0.09)
-    ctx.scale(200, 24)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.fill()
-    m = paint.mask_from_layer(surf, 7 * S)[:, :, None]
-    arr[:] = arr * (1 - m * 0.6) + SNOW_DEEP * m * 0.6
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
-    ctx.set_source_rgba(1, 1, 1, 1)
-    ctx.save()
-    ctx.translate(cx + 12, 736 + oy)
-    ctx.scale(112, 16)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.fill()
-    m = paint.mask_from_layer(surf, 5 * S)[:, :, None]
-    arr[:] = arr * (1 - m * 0.5) + np.array(paint.hex_color("#6a5f9e"), np.float32) * m * 0.5
+    crease = np.array(paint.hex_color("#6a5f9e"), np.float32)
+    shadow(cx + 150, 716 + oy, 200, 24, 7, SNOW_DEEP, 0.6, angle=0.09)
+    shadow(cx + 12, 736 + oy, 112, 16, 5, crease, 0.5)
 
     _ball(arr, bot[0] * S, bot[1] * S, bot[2] * S, rng, under=(mid[0] * S, mid[1] * S, mid[2] * S))
     _arms(arr, S, mid[0], mid[1], rng)
@@ -1017,15 +940,9 @@ def _snowman(arr, S, rng):
     _ball(arr, head[0] * S, head[1] * S, head[2] * S, rng, wobble=0.008)
 
     # shadow of the hat brim across the top of the head
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.set_source_rgba(0.35, 0.28, 0.6, 0.55)
-    ctx.save()
-    ctx.translate(head[0] + 4, head[1] - 40)
-    ctx.rotate(-0.12)
-    ctx.scale(58, 14)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    paint.ellipse(ctx, head[0] + 4, head[1] - 40, 58, 14, angle=-0.12)
     ctx.fill()
     _, ca = paint.layer_rgba(surf)
     ca = paint.gaussian_blur(ca, 5 * S)
@@ -1039,23 +956,12 @@ def _snowman(arr, S, rng):
     _hat(arr, S, head[0] + 3, head[1] - head[2] + 14, rng)
 
     # contact crease where the bottom ball sinks into the snow
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
-    ctx.set_source_rgba(1, 1, 1, 1)
-    ctx.save()
-    ctx.translate(cx + 6, bot[1] + bot[2] - 14)
-    ctx.scale(bot[2] * 0.92, 12)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.fill()
-    m = paint.mask_from_layer(surf, 5 * S)[:, :, None]
-    arr[:] = arr * (1 - m * 0.45) + np.array(paint.hex_color("#6a5f9e"), np.float32) * m * 0.45
+    shadow(cx + 6, bot[1] + bot[2] - 14, bot[2] * 0.92, 12, 5, crease, 0.45)
 
     # a little heap of snow round the base so he sits in the snow; its top
     # edge is crisp against the ball and it melts downward into the ground
     top_y = bot[1] + bot[2] - 16
-    surf, ctx = paint.cairo_layer(w, h)
-    ctx.scale(S, S)
+    surf, ctx = _layer(arr, S)
     ctx.move_to(cx - 190, top_y + 40)
     ctx.curve_to(cx - 140, top_y + 18, cx - 110, top_y + 4, cx - 70, top_y + 2)
     ctx.curve_to(cx - 40, top_y + 0, cx - 20, top_y + 6, cx + 5, top_y + 4)
@@ -1084,7 +990,6 @@ def _snowman(arr, S, rng):
 
 def _glints(arr, S, rng, fg_y):
     """Tiny ice glints on the snow."""
-    h, w = arr.shape[:2]
     for _ in range(90):
         x = rng.uniform(0, DW)
         y = rng.uniform(fg_y(x) + 8, DH)
@@ -1123,6 +1028,5 @@ def render(width: int, height: int):
     arr = paint.bloom(arr, threshold=0.9, sigmas=(3, 12, 40), strength=0.25)
     paint.vignette(arr, strength=0.22, radius=0.85, softness=0.55)
     out = paint.supersampled_to(arr, width, height)
-    out = paint.soft_clip(out, 0.82)
-    out = paint.film_grain(out, np.random.default_rng(SEED + 9), amount=0.014, size=0.7)
-    return paint.to_image(out)
+    return paint.finish(out, np.random.default_rng(SEED + 9),
+                        grain=0.014, grain_size=0.7, knee=0.82)
