@@ -3,13 +3,19 @@
 #
 #   tools/build.sh run    installs what is missing, builds, starts festcard-open
 #   tools/build.sh test   installs what is missing, builds, runs every test
+#                         (each program's start-up and close under valgrind too)
+#   tools/build.sh asan   the same, built with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer (asan preset, in build-asan/)
+#   tools/build.sh fuzz   builds the JPEG decoder's libFuzzer target with clang-14
+#                         and fuzzes it for FESTCARD_FUZZ_SECONDS (default 60;
+#                         fuzz preset, in build-fuzz/)
 set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-run | test) ;;
+run | test | asan | fuzz) ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|asan|fuzz" >&2
     exit 2
     ;;
 esac
@@ -22,8 +28,15 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-qpa-plugins
     libjpeg62-turbo-dev libsodium-dev fonts-dejavu-core
 )
+if [ "$mode" = test ] || [ "$mode" = asan ]; then
+    packages+=(python3 binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
+    packages+=(xvfb xauth xdotool x11-utils imagemagick)
+fi
 if [ "$mode" = test ]; then
-    packages+=(python3 binutils-mingw-w64-x86-64)
+    packages+=(valgrind)
+fi
+if [ "$mode" = fuzz ]; then
+    packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 fi
 
 missing=()
@@ -36,6 +49,25 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" = 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+if [ "$mode" = asan ]; then
+    # Every test but valgrind's, which cannot run sanitized programs. The tests
+    # get their sanitizer settings from tests/CMakeLists.txt; these are for
+    # what runs while building.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/sanitizers/lsan.supp}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+    build=${FESTCARD_ASAN_BUILD_DIR:-$top/build-asan}
+    (cd "$top" && cmake --preset asan -B "$build")
+    cmake --build "$build"
+    exec ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE memcheck
+fi
+if [ "$mode" = fuzz ]; then
+    build=${FESTCARD_FUZZ_BUILD_DIR:-$top/build-fuzz}
+    (cd "$top" && cmake --preset fuzz -B "$build" -DFESTCARD_FUZZ_SECONDS="${FESTCARD_FUZZ_SECONDS:-60}")
+    cmake --build "$build" --target decode_fuzzer
+    exec ctest --test-dir "$build" --output-on-failure -L fuzz
 fi
 
 cmake -S "$top" -B "$build" -G Ninja

@@ -1,0 +1,202 @@
+// festcard-bench: the open card's start-up, picture switching and memory, the
+// decoder's share of the start-up and the locked card's gate, as "name value"
+// lines on stdout.
+//
+// Without arguments it drives the measurements: each runs in fresh processes
+// of this program ("--child NAME") or of festcard-bench-unlock beside it, and
+// each figure is the median of their samples. It prints figures, never verdicts.
+
+#include "children.h"
+#include "measure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kStartups = 15;  // fresh processes for each start-up figure
+constexpr int kProcesses = 11; // fresh processes for the other figures
+
+using Samples = std::map<std::string, std::vector<double>>;
+
+// What one fresh process printed, and when it was started.
+struct ChildRun {
+    std::int64_t startNs = 0;
+    Samples samples;
+
+    double Only(const std::string& name) const
+    {
+        const auto found = samples.find(name);
+        if (found == samples.end() || found->second.size() != 1)
+            throw std::runtime_error("a child did not report " + name);
+        return found->second.front();
+    }
+};
+
+// Starts program with args, its stdout into a pipe, and collects its lines.
+ChildRun Spawn(const std::filesystem::path& program, const std::vector<std::string>& args)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2 failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+
+    std::vector<std::string> words { program.string() };
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    ChildRun run;
+    pid_t pid = 0;
+    run.startNs = MonotonicNs();
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (error != 0) {
+        close(pipeFds[0]);
+        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(error));
+    }
+
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            output.append(buffer, size_t(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("measurement failed: " + words.back());
+
+    std::istringstream lines(output);
+    std::string name;
+    double value = 0;
+    while (lines >> name >> value)
+        run.samples[name].push_back(value);
+    return run;
+}
+
+std::filesystem::path Sibling(const char* program)
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
+}
+
+ChildRun SpawnChild(const char* name)
+{
+    return Spawn(Sibling("festcard-bench"), { "--child", name });
+}
+
+// Every sample of name from count fresh processes of program with args.
+std::vector<double> Gather(const std::filesystem::path& program, const std::vector<std::string>& args, const std::string& name, int count)
+{
+    std::vector<double> all;
+    for (int i = 0; i < count; ++i) {
+        const ChildRun run = Spawn(program, args);
+        const auto found = run.samples.find(name);
+        if (found == run.samples.end())
+            throw std::runtime_error("no " + name + " from " + program.filename().string());
+        all.insert(all.end(), found->second.begin(), found->second.end());
+    }
+    return all;
+}
+
+std::vector<double> GatherChild(const char* child, const std::string& name, int count)
+{
+    return Gather(Sibling("festcard-bench"), { "--child", child }, name, count);
+}
+
+int Drive()
+{
+    // Qt's own choice of platform, or offscreen where there is no display.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    // The card and the floor take turns, so both see the same machine.
+    std::vector<double> cardMs, floorMs, cardKiB, floorKiB;
+    for (int i = 0; i < kStartups; ++i) {
+        const ChildRun card = SpawnChild("first-frame");
+        cardMs.push_back((card.Only("frame_ns") - double(card.startNs)) / 1e6);
+        cardKiB.push_back(card.Only("rss_kib"));
+        const ChildRun floor = SpawnChild("floor");
+        floorMs.push_back((floor.Only("frame_ns") - double(floor.startNs)) / 1e6);
+        floorKiB.push_back(floor.Only("rss_kib"));
+    }
+    const double firstFrame = Median(cardMs);
+    const double floor = Median(floorMs);
+    const double decode = Median(GatherChild("decode", "decode_ms", kProcesses));
+    Report("first_frame_ms", firstFrame);
+    Report("floor_ms", floor);
+    Report("decode_ms", decode);
+    Report("first_frame_over_limit", firstFrame / (floor + decode));
+
+    const double steady = SpawnChild("switch").Only("switch_ms");
+    const double first = Median(GatherChild("switch-first", "switch_first_ms", kProcesses));
+    const double naive = SpawnChild("switch-naive").Only("switch_naive_ms");
+    Report("switch_ms", steady);
+    Report("switch_first_ms", first);
+    Report("switch_naive_ms", naive);
+    Report("switch_speedup", naive / steady);
+
+    Report("rss_over_floor_mib", (Median(cardKiB) - Median(floorKiB)) / 1024);
+
+    Report("unlock_check_ms", Median(Gather(Sibling("festcard-bench-unlock"), {}, "unlock_check_ms", kProcesses)));
+    return 0;
+}
+
+int RunChild(std::string_view name)
+{
+    const std::map<std::string_view, int (*)()> children {
+        { "first-frame", RunFirstFrameChild },
+        { "floor", RunFloorChild },
+        { "switch", RunSwitchChild },
+        { "switch-first", RunSwitchFirstChild },
+        { "switch-naive", RunSwitchNaiveChild },
+        { "decode", RunDecodeChild },
+    };
+    const auto child = children.find(name);
+    if (child == children.end())
+        throw std::runtime_error("unknown child " + std::string(name));
+    return child->second();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        if (argc == 3 && std::string_view(argv[1]) == "--child")
+            return RunChild(argv[2]);
+        if (argc != 1) {
+            std::fprintf(stderr, "usage: festcard-bench\n");
+            return 2;
+        }
+        return Drive();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "festcard-bench: %s\n", error.what());
+        return 1;
+    }
+}
