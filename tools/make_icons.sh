@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Build the Windows application icons for both card variants.
+# Build the application icons of both card variants: the Windows icons and
+# the freedesktop (hicolor) PNGs, from the same drawings.
 #
 #   resources/icons/festcard-open.svg     -> resources/icons/festcard-open.ico
 #   resources/icons/festcard-locked.svg   -> resources/icons/festcard-locked.ico
+#   resources/icons/NAME*.svg             -> desktop/icons/hicolor/SIZExSIZE/apps/NAME.png
 #
 # The 256-unit SVGs are the master artwork and are used from 48 px up.
 # Smaller sizes come from hand-tuned variants:
@@ -54,7 +56,7 @@ source_for() {
 }
 
 # Keep only the critical chunks of a PNG and insist on 8-bit RGBA, so that
-# icotool writes 32 bpp entries and no metadata leaks into the .ico.
+# icotool writes 32 bpp entries and no metadata leaks into the icons.
 clean_png() {
     python3 - "$1" <<'PY'
 import struct, sys
@@ -101,6 +103,19 @@ build() {
 
 build festcard-locked "${locked_sizes[*]}" "${locked_png[*]-}"
 build festcard-open "${open_sizes[*]}" "${open_png[*]-}"
+
+# The hicolor PNGs installed on Linux, committed so that the build does not
+# need rsvg-convert; the scalable icon installed beside them is NAME.svg.
+hicolor_dir="${script_dir}/../desktop/icons/hicolor"
+for name in festcard-open festcard-locked; do
+    for size in 16 24 32 48 64 128 256; do
+        mkdir -p "${hicolor_dir}/${size}x${size}/apps"
+        png="${hicolor_dir}/${size}x${size}/apps/${name}.png"
+        rsvg-convert --width="$size" --height="$size" --format=png \
+            --output="$png" "$(source_for "$name" "$size")"
+        clean_png "$png"
+    done
+done
 
 # Check the ICO directories: sizes and order, 32 bpp everywhere, PNG data
 # only where asked for, BITMAPINFOHEADER with biBitCount 32 elsewhere.

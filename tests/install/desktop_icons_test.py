@@ -3,7 +3,7 @@
 
 Usage: desktop_icons_test.py SOURCE-DIR
 
-tools/make_desktop_icons.sh renders desktop/icons/hicolor/ with the same
+tools/make_icons.sh renders desktop/icons/hicolor/ with the same
 drawing per size as tools/make_icons.sh renders the .ico files. For every
 size both carry, the pixels must be identical; so regenerating one set of
 icons without the other is caught. Every hicolor PNG must also be a square
@@ -115,7 +115,7 @@ def main():
                 compared += 1
                 if windows[size] != pixels:
                     problems.append(f"{name} differs from the {size} px entry of {program}.ico"
-                                    " (run tools/make_desktop_icons.sh after tools/make_icons.sh)")
+                                    " (run tools/make_icons.sh)")
     for text in problems:
         print("FAIL:", text)
     if problems:
