@@ -19,27 +19,16 @@ missing; tools/build.sh installs them for the tests.
 
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from checks import SKIP, problem, problems, run  # noqa: E402
 from installed_files import PROGRAMS, files_of  # noqa: E402
 
-SKIP = 77
 VERSION = "1.0.0-1"
-problems = []
-
-
-def problem(text):
-    problems.append(text)
-    print("FAIL:", text)
-
-
-def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, **kwargs)
 
 
 def check_contents(deb, program):

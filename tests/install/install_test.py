@@ -22,7 +22,6 @@ import configparser
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
@@ -30,19 +29,9 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from checks import SKIP, problem, problems, run  # noqa: E402
 from installed_files import ICON_SIZES, PROGRAMS, all_files, desktop_id  # noqa: E402
 
-SKIP = 77
-problems = []
-
-
-def problem(text):
-    problems.append(text)
-    print("FAIL:", text)
-
-
-def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, **kwargs)
 
 
 def png_size(path):

@@ -1,0 +1,15 @@
+"""What the install and package tests share: how they run tools and report."""
+
+import subprocess
+
+SKIP = 77  # CTest's skip code: a tool the test needs is not installed
+problems = []
+
+
+def problem(text):
+    problems.append(text)
+    print("FAIL:", text)
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, **kwargs)
