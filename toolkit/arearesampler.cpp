@@ -24,8 +24,9 @@ void AreaResampler::Start(QSize natural, QSize target)
         Span& span = m_columns[static_cast<size_t>(x)];
         span.first = static_cast<int>(from);
         span.last = std::max(span.first, static_cast<int>(std::ceil(to)) - 1);
-        span.firstWeight = static_cast<float>(std::min(to, span.first + 1.0) - from);
-        span.lastWeight = span.last > span.first ? static_cast<float>(to - span.last) : 0.0f;
+        // Edge weights carry the scale that turns the sum into a mean.
+        span.firstWeight = static_cast<float>((std::min(to, span.first + 1.0) - from)) * m_scale;
+        span.lastWeight = span.last > span.first ? static_cast<float>(to - span.last) * m_scale : 0.0f;
     }
     m_sums.assign(static_cast<size_t>(natural.width()) * kBytes, 0.0f);
 }
@@ -56,8 +57,7 @@ void AreaResampler::AddRow(const std::uint8_t* row)
 void AreaResampler::EmitRow()
 {
     // Across: each output column sums the input columns it covers, all four
-    // bytes of a pixel at once. The weights add up to the column's width, so
-    // every mean stays within 0 to 255.
+    // bytes of a pixel at once, and rounds the mean.
     std::uint8_t* out = m_out.scanLine(m_outputRow++);
     const float* sums = m_sums.data();
     for (const Span& span : m_columns) {
@@ -65,12 +65,13 @@ void AreaResampler::EmitRow()
         const float* first = sums + span.first * kBytes;
         const float* last = sums + span.last * kBytes;
         for (int c = 0; c < kBytes; ++c)
-            pixel[c] = first[c] * span.firstWeight + last[c] * span.lastWeight;
+            pixel[c] = first[c] * span.firstWeight + last[c] * span.lastWeight + 0.5f;
         for (const float* middle = first + kBytes; middle < last; middle += kBytes)
             for (int c = 0; c < kBytes; ++c)
-                pixel[c] += middle[c];
+                pixel[c] += middle[c] * m_scale;
+        // At most 255.5 and a rounding error: truncation gives 0 to 255.
         for (int c = 0; c < kBytes; ++c)
-            out[c] = static_cast<std::uint8_t>(std::min(pixel[c] * m_scale + 0.5f, 255.0f));
+            out[c] = static_cast<std::uint8_t>(static_cast<int>(pixel[c]));
         out += kBytes;
     }
 }
