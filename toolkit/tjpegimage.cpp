@@ -99,15 +99,6 @@ struct Decompressor {
 
 namespace TJpegImage {
 
-QSize Size(QByteArrayView stream)
-{
-    Decompressor d(stream);
-    if (setjmp(d.errors.jump))
-        d.raise();
-    d.ReadHeader();
-    return QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
-}
-
 QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& targetFor)
 {
     // Everything that lives across setjmp is declared before it, so that a

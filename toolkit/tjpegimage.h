@@ -11,9 +11,6 @@
 // EInvalidGraphic: the card shows only pictures that decode cleanly.
 namespace TJpegImage {
 
-// The picture's size in pixels, read from its header.
-QSize Size(QByteArrayView stream);
-
 // The picture decoded and resampled to the size that targetFor picks from its
 // natural size. Returns an image of Format_RGB32.
 QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& targetFor);

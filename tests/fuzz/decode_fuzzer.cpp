@@ -45,11 +45,6 @@ QSize pickedTarget(const std::uint8_t* data, std::size_t size, QSize natural)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView stream(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    try {
-        (void)TJpegImage::Size(stream);
-    } catch (const std::exception&) {
-    }
-
     // What a pane of 800x600 device pixels asks for.
     try {
         check(TJpegImage::Decode(stream, [](QSize) { return QSize(800, 600); }), QSize(800, 600));
