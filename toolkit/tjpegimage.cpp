@@ -46,6 +46,8 @@ constexpr unsigned long long kMaxPixels = 40'000'000;
 constexpr int kMaxScans = 100;
 constexpr long kMaxMemory = 256L * 1024 * 1024;
 
+constexpr int kRowsAtOnce = 16;
+
 [[noreturn]] void failWith(j_common_ptr cinfo, const char* message)
 {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -120,11 +122,15 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
         // Reduce each row as it comes out of the decoder: only the
         // target-sized picture is ever held.
         resampler.Start(natural, target);
-        row.resize(static_cast<size_t>(natural.width()) * 4);
-        JSAMPROW rows[] = { row.data() };
+        const size_t stride = static_cast<size_t>(natural.width()) * 4;
+        row.resize(stride * kRowsAtOnce);
+        JSAMPROW rows[kRowsAtOnce];
+        for (int i = 0; i < kRowsAtOnce; ++i)
+            rows[i] = row.data() + stride * i;
         while (d.cinfo.output_scanline < d.cinfo.output_height) {
-            jpeg_read_scanlines(&d.cinfo, rows, 1);
-            resampler.AddRow(row.data());
+            const JDIMENSION got = jpeg_read_scanlines(&d.cinfo, rows, kRowsAtOnce);
+            for (JDIMENSION i = 0; i < got; ++i)
+                resampler.AddRow(rows[i]);
         }
         jpeg_finish_decompress(&d.cinfo);
         return resampler.Take();
