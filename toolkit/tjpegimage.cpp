@@ -1,8 +1,10 @@
 #include "tjpegimage.h"
 
-#include "arearesampler.h"
 #include "errors.h"
+#include "pixelpacking.h"
+#include "planeresampler.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -35,18 +37,12 @@ void onMessage(j_common_ptr cinfo, int level)
         failWithMessage(cinfo);
 }
 
-// Pixels come out of libjpeg in the byte order QImage::Format_RGB32 uses,
-// with the fourth byte 0xFF, so no conversion pass is needed.
-constexpr J_COLOR_SPACE kRgb32 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
-
 // Limits that keep a hostile header from making the decoder allocate
 // gigabytes or spin through endless scans.
 constexpr unsigned kMaxSide = 16384;
 constexpr unsigned long long kMaxPixels = 40'000'000;
 constexpr int kMaxScans = 100;
 constexpr long kMaxMemory = 256L * 1024 * 1024;
-
-constexpr int kRowsAtOnce = 16;
 
 [[noreturn]] void failWith(j_common_ptr cinfo, const char* message)
 {
@@ -90,6 +86,23 @@ struct Decompressor {
             || 1ULL * cinfo.image_width * cinfo.image_height > kMaxPixels)
             failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture is too large");
     }
+    // What the components hold, for the colour spaces the card shows, with
+    // sampling factors that divide the largest.
+    PlaneColours Colours()
+    {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            const jpeg_component_info& component = cinfo.comp_info[c];
+            if (cinfo.max_h_samp_factor % component.h_samp_factor || cinfo.max_v_samp_factor % component.v_samp_factor)
+                failWith(reinterpret_cast<j_common_ptr>(&cinfo), "Unsupported sampling factors");
+        }
+        if (cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1)
+            return PlaneColours::Grey;
+        if (cinfo.jpeg_color_space == JCS_RGB && cinfo.num_components == 3)
+            return PlaneColours::Rgb;
+        if (cinfo.jpeg_color_space == JCS_YCbCr && cinfo.num_components == 3)
+            return PlaneColours::YCbCr;
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "Unsupported color conversion: only grey, RGB and YCbCr pictures are shown");
+    }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
@@ -106,46 +119,65 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
     // Everything that lives across setjmp is declared before it, so that a
     // jump back from libjpeg skips no destructor.
     Decompressor d(stream);
-    AreaResampler resampler;
-    std::vector<JSAMPLE> row;
-    QImage full;
+    std::array<PlaneResampler, 3> planes;
+    std::array<std::vector<JSAMPROW>, 3> rows;
+    QImage out;
     if (setjmp(d.errors.jump))
         d.raise();
 
     d.ReadHeader();
-    d.cinfo.out_color_space = kRgb32;
+    const PlaneColours colours = d.Colours();
+    // The components come out as they are stored, each at its own size;
+    // upsampling, resampling and colour conversion then happen at once, at
+    // the output size, while the rows come in. No full-size picture is held.
+    d.cinfo.raw_data_out = TRUE;
+    d.cinfo.out_color_space = d.cinfo.jpeg_color_space;
     jpeg_start_decompress(&d.cinfo);
     const QSize natural(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
-    const QSize target = targetFor(natural);
-
-    if (target.width() <= natural.width() && target.height() <= natural.height()) {
-        // Reduce each row as it comes out of the decoder: only the
-        // target-sized picture is ever held.
-        resampler.Start(natural, target);
-        const size_t stride = static_cast<size_t>(natural.width()) * 4;
-        row.resize(stride * kRowsAtOnce);
-        JSAMPROW rows[kRowsAtOnce];
-        for (int i = 0; i < kRowsAtOnce; ++i)
-            rows[i] = row.data() + stride * i;
-        while (d.cinfo.output_scanline < d.cinfo.output_height) {
-            const JDIMENSION got = jpeg_read_scanlines(&d.cinfo, rows, kRowsAtOnce);
-            for (JDIMENSION i = 0; i < got; ++i)
-                resampler.AddRow(rows[i]);
-        }
-        jpeg_finish_decompress(&d.cinfo);
-        return resampler.Take();
+    const QSize target = targetFor(natural).expandedTo(QSize(0, 0));
+    if (!target.isEmpty()) {
+        out = QImage(target, QImage::Format_RGB32);
+        if (out.isNull())
+            throw EInvalidGraphic("JPEG error: not enough memory for the picture");
     }
 
-    // Enlarging (a small picture on a dense screen): decode whole, then scale smoothly.
-    full = QImage(natural, QImage::Format_RGB32);
-    if (full.isNull())
-        throw EInvalidGraphic("JPEG error: not enough memory for the picture");
+    const int components = d.cinfo.num_components;
+    JSAMPARRAY blocks[3];
+    for (int c = 0; c < components; ++c) {
+        const jpeg_component_info& component = d.cinfo.comp_info[c];
+        const QSize plane(static_cast<int>(component.downsampled_width), static_cast<int>(component.downsampled_height));
+        const QSize factor(d.cinfo.max_h_samp_factor / component.h_samp_factor, d.cinfo.max_v_samp_factor / component.v_samp_factor);
+        const int stride = static_cast<int>(component.width_in_blocks) * DCTSIZE;
+        planes[c].Start(natural, plane, factor, target, stride, component.v_samp_factor * DCTSIZE);
+        rows[c].resize(static_cast<std::size_t>(component.v_samp_factor) * DCTSIZE);
+        for (std::size_t i = 0; i < rows[c].size(); ++i)
+            rows[c][i] = planes[c].Row(int(i));
+        blocks[c] = rows[c].data();
+    }
+
+    int outputRow = 0;
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        JSAMPROW rows[] = { full.scanLine(static_cast<int>(d.cinfo.output_scanline)) };
-        jpeg_read_scanlines(&d.cinfo, rows, 1);
+        // One row of blocks of every component.
+        jpeg_read_raw_data(&d.cinfo, blocks, static_cast<JDIMENSION>(d.cinfo.max_v_samp_factor * DCTSIZE));
+        for (int c = 0; c < components; ++c)
+            planes[c].Arrived();
+
+        // Every output row that those rows complete.
+        const auto ready = [&] {
+            for (int c = 0; c < components; ++c)
+                if (!planes[c].Ready(outputRow))
+                    return false;
+            return true;
+        };
+        for (; outputRow < target.height() && ready(); ++outputRow) {
+            const float* values[3] = {};
+            for (int c = 0; c < components; ++c)
+                values[c] = planes[c].Next();
+            PackRgb32(reinterpret_cast<std::uint32_t*>(out.scanLine(outputRow)), target.width(), colours, values);
+        }
     }
     jpeg_finish_decompress(&d.cinfo);
-    return full.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return out;
 }
 
 } // namespace TJpegImage

@@ -1,0 +1,217 @@
+// What the decoder makes of streams of every sampling and colour space the
+// card takes, compared with libjpeg's own decode at full size, averaged down
+// to the output size in double precision.
+
+#include "tjpegimage.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr QSize kNatural(64, 48);
+
+using Channel = int (*)(QRgb);
+const Channel kChannels[] = { qRed, qGreen, qBlue };
+
+// Smooth colours well inside what RGB can show, with edges a block wide.
+QRgb scenePixel(int x, int y)
+{
+    const int edge = (x / 8 + y / 8) % 2 ? 20 : -20;
+    return qRgb(int(128 + 80 * std::sin(x / 6.0)) + edge, int(128 + 80 * std::sin(y / 5.0 + 1)), int(128 + 60 * std::sin((x - y) / 9.0)) - edge);
+}
+
+struct Encoding {
+    J_COLOR_SPACE space = JCS_YCbCr;
+    int lumaAcross = 2, lumaDown = 2; // sampling factors of the first component
+    bool progressive = false;
+};
+
+QByteArray encode(const Encoding& encoding)
+{
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr errors {};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    const bool grey = encoding.space == JCS_GRAYSCALE;
+    cinfo.image_width = kNatural.width();
+    cinfo.image_height = kNatural.height();
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, encoding.space);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    cinfo.comp_info[0].h_samp_factor = encoding.lumaAcross;
+    cinfo.comp_info[0].v_samp_factor = encoding.lumaDown;
+    if (encoding.progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(kNatural.width()) * cinfo.input_components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < kNatural.width(); ++x) {
+            const QRgb pixel = scenePixel(x, int(cinfo.next_scanline));
+            if (grey) {
+                row[std::size_t(x)] = JSAMPLE(qGray(pixel));
+            } else {
+                row[std::size_t(x) * 3] = JSAMPLE(qRed(pixel));
+                row[std::size_t(x) * 3 + 1] = JSAMPLE(qGreen(pixel));
+                row[std::size_t(x) * 3 + 2] = JSAMPLE(qBlue(pixel));
+            }
+        }
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray stream(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    free(buffer);
+    return stream;
+}
+
+// libjpeg's decode at full size, in its own colour conversion and smooth upsampling.
+QImage decodeFully(const QByteArray& stream)
+{
+    jpeg_decompress_struct cinfo {};
+    jpeg_error_mgr errors {};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), static_cast<unsigned long>(stream.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[] = { image.scanLine(int(cinfo.output_scanline)) };
+        jpeg_read_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+// The mean of the input area output pixel (x, y) covers, one channel.
+double areaMean(const QImage& input, QSize target, int x, int y, Channel channel)
+{
+    const double sx = double(input.width()) / target.width(), sy = double(input.height()) / target.height();
+    double sum = 0;
+    for (int j = int(y * sy); j < std::min(input.height(), int(std::ceil((y + 1) * sy))); ++j) {
+        const double wy = std::min(j + 1.0, (y + 1) * sy) - std::max(double(j), y * sy);
+        for (int i = int(x * sx); i < std::min(input.width(), int(std::ceil((x + 1) * sx))); ++i) {
+            const double wx = std::min(i + 1.0, (x + 1) * sx) - std::max(double(i), x * sx);
+            sum += channel(input.pixel(i, j)) * wx * wy;
+        }
+    }
+    return sum / (sx * sy);
+}
+
+struct Difference {
+    double mean = 0;
+    double largest = 0;
+};
+
+Difference compare(const QImage& decoded, const QImage& full, QSize target)
+{
+    Difference difference;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb pixel = decoded.pixel(x, y);
+            for (const Channel channel : kChannels) {
+                const double off = std::abs(channel(pixel) - areaMean(full, target, x, y, channel));
+                difference.mean += off;
+                difference.largest = std::max(difference.largest, off);
+            }
+        }
+    }
+    difference.mean /= 3.0 * target.width() * target.height();
+    return difference;
+}
+
+} // namespace
+
+class DecoderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesLibjpeg_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::newRow("4:2:0") << encode({});
+        QTest::newRow("4:2:0 progressive") << encode({ .progressive = true });
+        QTest::newRow("4:2:2") << encode({ .lumaAcross = 2, .lumaDown = 1 });
+        QTest::newRow("4:4:0") << encode({ .lumaAcross = 1, .lumaDown = 2 });
+        QTest::newRow("4:4:4") << encode({ .lumaAcross = 1, .lumaDown = 1 });
+        QTest::newRow("4:1:1") << encode({ .lumaAcross = 4, .lumaDown = 1 });
+        QTest::newRow("RGB") << encode({ .space = JCS_RGB, .lumaAcross = 1, .lumaDown = 1 });
+        QTest::newRow("grey") << encode({ .space = JCS_GRAYSCALE, .lumaAcross = 1, .lumaDown = 1 });
+    }
+
+    void matchesLibjpeg()
+    {
+        // Colours that stay within RGB at full size: what is left is the
+        // rounding of libjpeg's steps, which the decoder does not take.
+        QFETCH(QByteArray, stream);
+        const QImage full = decodeFully(stream);
+        QCOMPARE(full.size(), kNatural);
+        for (const QSize target : { QSize(64, 48), QSize(50, 37), QSize(23, 31) }) {
+            const QImage decoded = TJpegImage::Decode(stream, [&](QSize natural) {
+                return natural == kNatural ? target : QSize();
+            });
+            QCOMPARE(decoded.size(), target);
+            QCOMPARE(decoded.format(), QImage::Format_RGB32);
+            const Difference difference = compare(decoded, full, target);
+            QVERIFY2(difference.mean <= 0.45 && difference.largest <= 1.5,
+                qPrintable(QStringLiteral("%1 × %2: mean %3, largest %4").arg(target.width()).arg(target.height()).arg(difference.mean).arg(difference.largest)));
+        }
+    }
+
+    void enlargesSmoothly()
+    {
+        // Twice the size: each output pixel lies between the pixels of
+        // libjpeg's decode, never further from them than they are apart.
+        const QByteArray stream = encode({});
+        const QImage full = decodeFully(stream);
+        const QImage decoded = TJpegImage::Decode(stream, [](QSize natural) { return natural * 2; });
+        QCOMPARE(decoded.size(), kNatural * 2);
+        const QImage smooth = full.scaled(kNatural * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        for (int y = 0; y < decoded.height(); ++y)
+            for (int x = 0; x < decoded.width(); ++x)
+                for (const Channel channel : kChannels)
+                    sum += std::abs(channel(decoded.pixel(x, y)) - channel(smooth.pixel(x, y)));
+        const double mean = sum / (3.0 * decoded.width() * decoded.height());
+        QVERIFY2(mean <= 1.5, qPrintable(QStringLiteral("mean %1").arg(mean)));
+    }
+
+    void cardPicturesMatchLibjpeg_data()
+    {
+        QTest::addColumn<int>("number");
+        for (int n = 1; n <= 8; ++n)
+            QTest::newRow(qPrintable(QStringLiteral("picture %1").arg(n))) << n;
+    }
+
+    void cardPicturesMatchLibjpeg()
+    {
+        // The card's own pictures at the pane's size. Their brightest
+        // colours leave RGB at full size, where averaging before the
+        // conversion differs from averaging after it, so only the mean is
+        // held to rounding.
+        QFETCH(int, number);
+        QFile file(QStringLiteral(FESTCARD_RESOURCES_DIR "/pictures/%1.jpg").arg(number));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stream = file.readAll();
+        const QSize pane(800, 600);
+        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return pane; }), decodeFully(stream), pane);
+        QVERIFY2(difference.mean <= 0.5, qPrintable(QStringLiteral("mean %1, largest %2").arg(difference.mean).arg(difference.largest)));
+    }
+};
+
+QTEST_MAIN(DecoderTest)
+#include "decoder_test.moc"

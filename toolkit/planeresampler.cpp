@@ -1,0 +1,205 @@
+#include "planeresampler.h"
+
+#include "errors.h"
+#include "simd.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Padding after each row, so that a kernel may read a few samples past the
+// last one; those always meet a weight of 0.
+constexpr int kPadding = 16;
+
+// Calls use(i, weight) for the full-size pixels output sample x is made of.
+template <typename Use>
+void ForFullSizePixels(int natural, int target, int x, Use use)
+{
+    if (target <= natural) {
+        // The mean of the area [from, to) the output sample covers.
+        const double from = double(x) * natural / target, to = double(x + 1) * natural / target;
+        for (int i = int(from); i < std::min(natural, int(std::ceil(to))); ++i)
+            use(i, (std::min(i + 1.0, to) - std::max(double(i), from)) / (to - from));
+    } else {
+        // Linear between the centres of the two nearest pixels.
+        const double centre = (x + 0.5) * natural / target - 0.5;
+        const int left = int(std::floor(centre));
+        const double share = centre - left;
+        use(std::clamp(left, 0, natural - 1), 1.0 - share);
+        use(std::clamp(left + 1, 0, natural - 1), share);
+    }
+}
+
+// Calls use(k, weight) for the plane samples output sample x is made of:
+// those of each of its full-size pixels, as libjpeg upsamples them.
+template <typename Use>
+void ForSamples(int natural, int samples, int factor, int target, int x, Use use)
+{
+    ForFullSizePixels(natural, target, x, [&](int i, double share) {
+        if (factor == 2) {
+            const int nearest = std::min(i / 2, samples - 1);
+            use(nearest, share * 0.75);
+            use(std::clamp(i % 2 ? nearest + 1 : nearest - 1, 0, samples - 1), share * 0.25);
+        } else {
+            use(std::min(i / factor, samples - 1), share);
+        }
+    });
+}
+
+// Across, on one input row: each output sample is the sum of `stride`
+// samples from its first times their whole-number weights.
+void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
+{
+    const int count = int(firsts.size());
+    const int* first = firsts.data();
+    int x = 0;
+#ifdef FESTCARD_SSE2
+    if (stride == 4) {
+        // Four output samples at once: their four samples each, widened to
+        // 16 bits, two outputs to a register, multiplied and summed in pairs
+        // (pmaddwd), then the pairs of pairs summed.
+        const __m128i zero = _mm_setzero_si128();
+        const auto samples = [&](int j) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + first[j])), zero);
+        };
+        for (; x + 4 <= count; x += 4) {
+            const __m128i* w = reinterpret_cast<const __m128i*>(weights + std::size_t(x) * 4);
+            const __m128i ab = _mm_madd_epi16(_mm_unpacklo_epi64(samples(x), samples(x + 1)), _mm_loadu_si128(w));
+            const __m128i cd = _mm_madd_epi16(_mm_unpacklo_epi64(samples(x + 2), samples(x + 3)), _mm_loadu_si128(w + 1));
+            const __m128 pairsAb = _mm_castsi128_ps(ab), pairsCd = _mm_castsi128_ps(cd);
+            const __m128i low = _mm_castps_si128(_mm_shuffle_ps(pairsAb, pairsCd, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i high = _mm_castps_si128(_mm_shuffle_ps(pairsAb, pairsCd, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_ps(out + x, _mm_cvtepi32_ps(_mm_add_epi32(low, high)));
+        }
+    }
+#endif
+    for (; x < count; ++x) {
+        const std::uint8_t* samples = in + first[x];
+        const std::int16_t* weight = weights + std::size_t(x) * stride;
+        std::int32_t sum = 0;
+        for (int t = 0; t < stride; ++t)
+            sum += samples[t] * weight[t];
+        out[x] = float(sum);
+    }
+}
+
+} // namespace
+
+PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int factor, int target, int strideMultiple)
+{
+    // Every output sample takes the same number of taps, the widest's,
+    // shifted left where the plane ends.
+    Axis axis;
+    for (int x = 0; x < target; ++x) {
+        int low = samples, high = -1;
+        ForSamples(natural, samples, factor, target, x, [&](int k, double) {
+            low = std::min(low, k);
+            high = std::max(high, k);
+        });
+        axis.firsts.push_back(low);
+        axis.taps = std::max(axis.taps, high - low + 1);
+    }
+    axis.stride = (axis.taps + strideMultiple - 1) / strideMultiple * strideMultiple;
+    axis.weights.assign(static_cast<std::size_t>(target) * axis.stride, 0.0f);
+    std::vector<double> sums(static_cast<std::size_t>(axis.taps));
+    for (int x = 0; x < target; ++x) {
+        int& first = axis.firsts[static_cast<std::size_t>(x)];
+        first = std::min(first, samples - axis.taps);
+        std::fill(sums.begin(), sums.end(), 0.0);
+        ForSamples(natural, samples, factor, target, x, [&](int k, double weight) { sums[static_cast<std::size_t>(k - first)] += weight; });
+        std::copy(sums.begin(), sums.end(), axis.weights.begin() + std::ptrdiff_t(x) * axis.stride);
+    }
+    return axis;
+}
+
+void PlaneResampler::Start(QSize natural, QSize plane, QSize factor, QSize target, int stride, int rowsAtOnce)
+{
+    m_width = plane.width();
+    m_height = plane.height();
+    m_stride = stride + kPadding;
+    m_rowsAtOnce = rowsAtOnce;
+    m_input.assign(static_cast<std::size_t>(rowsAtOnce) * m_stride, 0);
+    m_arrived = 0;
+    m_next = 0;
+
+    // Across in whole numbers: for a plane at full size that is reduced the
+    // weights are the overlaps themselves, exact; otherwise 14-bit fixed
+    // point, each output's weights adding up to exactly 1.
+    const Axis across = MakeAxis(natural.width(), plane.width(), factor.width(), target.width(), 4);
+    const bool overlaps = factor.width() == 1 && target.width() <= natural.width();
+    const double unit = overlaps ? natural.width() : 16384.0;
+    m_acrossTaps = across.taps;
+    m_acrossStride = across.stride;
+    m_firsts = across.firsts;
+    m_acrossWeights.resize(across.weights.size());
+    for (std::size_t x = 0; x < across.firsts.size(); ++x) {
+        std::int16_t* weights = m_acrossWeights.data() + x * across.stride;
+        int sum = 0, largest = 0;
+        for (int t = 0; t < across.stride; ++t) {
+            weights[t] = static_cast<std::int16_t>(std::lround(across.weights[x * across.stride + t] * unit));
+            sum += weights[t];
+            largest = weights[t] > weights[largest] ? t : largest;
+        }
+        weights[largest] = static_cast<std::int16_t>(weights[largest] + int(unit) - sum);
+    }
+
+    m_down = MakeAxis(natural.height(), plane.height(), factor.height(), target.height(), 1);
+    m_downWeights.resize(m_down.weights.size());
+    for (std::size_t i = 0; i < m_down.weights.size(); ++i)
+        m_downWeights[i] = static_cast<float>(m_down.weights[i] / unit);
+
+    // Enough rows for the block being read, the taps of the output row
+    // waiting for it, and a block's lag behind another plane.
+    m_ringRows = 2 * (rowsAtOnce + m_down.taps);
+    m_filtered.assign(static_cast<std::size_t>(m_ringRows) * target.width(), 0.0f);
+    m_out.assign(static_cast<std::size_t>(target.width()), 0.0f);
+}
+
+std::uint8_t* PlaneResampler::Row(int i)
+{
+    return m_input.data() + static_cast<std::size_t>(i) * m_stride;
+}
+
+void PlaneResampler::Arrived()
+{
+    const std::size_t width = m_out.size();
+    for (int i = 0; i < m_rowsAtOnce; ++i) {
+        const int y = m_arrived + i;
+        if (y >= m_height)
+            break;
+        // Row y takes the place of row y - m_ringRows, which no output row
+        // still to come may need.
+        if (m_next < int(m_down.firsts.size()) && y - m_ringRows >= m_down.firsts[static_cast<std::size_t>(m_next)])
+            throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
+        FilterAcross(m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width, Row(i), m_firsts, m_acrossWeights.data(), m_acrossStride);
+    }
+    m_arrived += m_rowsAtOnce;
+}
+
+bool PlaneResampler::Ready(int row) const
+{
+    return m_down.firsts[static_cast<std::size_t>(row)] + m_down.taps <= m_arrived;
+}
+
+const float* PlaneResampler::Next()
+{
+    // Down: a plain weighted sum of the tap rows, which the compiler vectorises.
+    const int row = m_next++;
+    const int first = m_down.firsts[static_cast<std::size_t>(row)];
+    const float* weights = m_downWeights.data() + static_cast<std::size_t>(row) * m_down.stride;
+    const int width = int(m_out.size());
+    float* out = m_out.data();
+    for (int t = 0; t < m_down.taps; ++t) {
+        const float* samples = m_filtered.data() + static_cast<std::size_t>((first + t) % m_ringRows) * width;
+        const float weight = weights[t];
+        if (t == 0) {
+            for (int i = 0; i < width; ++i)
+                out[i] = samples[i] * weight;
+        } else {
+            for (int i = 0; i < width; ++i)
+                out[i] += samples[i] * weight;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+// Resamples one plane of 8-bit samples (one component of a JPEG picture) to
+// the output size while its rows stream in, keeping only the few rows the
+// next output rows need.
+//
+// A plane may be subsampled: each of its samples then spans `factor` pixels
+// of the full picture across and down. Such a plane is first brought to full
+// size the way libjpeg's smooth upsampling does it (a sample and its nearer
+// neighbour, 3/4 and 1/4, for a factor of 2; plain repetition otherwise).
+// Towards a smaller output each output pixel is then the mean of the
+// full-size area it covers, partly covered pixels weighted by their share; a
+// larger output interpolates linearly between pixel centres. Both steps are
+// folded into one set of weights for each axis: every input row is filtered
+// across as it arrives, and the output rows down from those.
+class PlaneResampler {
+public:
+    // natural: the full picture's size; plane: this plane's size in samples;
+    // rowsAtOnce: how many rows the decoder writes at a time, each of
+    // `stride` bytes.
+    void Start(QSize natural, QSize plane, QSize factor, QSize target, int stride, int rowsAtOnce);
+
+    // Where the decoder writes row i of the rows it writes next.
+    std::uint8_t* Row(int i);
+
+    // The decoder has written the next rowsAtOnce rows; those past the
+    // plane's height are ignored.
+    void Arrived();
+
+    // Whether output row `row` can be made from the rows that have arrived.
+    bool Ready(int row) const;
+
+    // The next output row, target.width() values from 0 to 255.
+    const float* Next();
+
+    // The weights of one axis: for each output sample, `taps` consecutive
+    // plane samples from its first, each with its weight, stored `stride`
+    // to an output sample, unused ones 0.
+    struct Axis {
+        int taps = 0;
+        int stride = 0;
+        std::vector<int> firsts;
+        std::vector<double> weights;
+    };
+    static Axis MakeAxis(int natural, int samples, int factor, int target, int strideMultiple);
+
+private:
+    int m_width = 0; // of the plane
+    int m_height = 0;
+    int m_stride = 0;
+    int m_rowsAtOnce = 0;
+    std::vector<std::uint8_t> m_input; // the rows the decoder writes next
+
+    // Across, in integers: each weight is a whole number, times m_scale.
+    int m_acrossTaps = 0;
+    int m_acrossStride = 0;
+    std::vector<int> m_firsts;
+    std::vector<std::int16_t> m_acrossWeights;
+
+    Axis m_down; // with the scale of the weights across folded in
+    std::vector<float> m_downWeights;
+
+    std::vector<float> m_filtered; // a ring of m_ringRows input rows, filtered across
+    int m_ringRows = 0;
+    int m_arrived = 0;
+    int m_next = 0;
+    std::vector<float> m_out;
+};
