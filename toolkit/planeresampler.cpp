@@ -84,6 +84,21 @@ void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& fi
     }
 }
 
+// Down: the weighted sum of Taps rows, in one pass that the compiler
+// vectorises.
+constexpr int kMaxTapsDown = 4;
+
+template <int Taps>
+void SumDown(float* out, const float* const* rows, const float* weights, int width)
+{
+    for (int i = 0; i < width; ++i) {
+        float sum = rows[0][i] * weights[0];
+        for (int t = 1; t < Taps; ++t)
+            sum += rows[t][i] * weights[t];
+        out[i] = sum;
+    }
+}
+
 } // namespace
 
 PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int factor, int target, int strideMultiple)
@@ -184,22 +199,29 @@ bool PlaneResampler::Ready(int row) const
 
 const float* PlaneResampler::Next()
 {
-    // Down: a plain weighted sum of the tap rows, which the compiler vectorises.
     const int row = m_next++;
     const int first = m_down.firsts[static_cast<std::size_t>(row)];
     const float* weights = m_downWeights.data() + static_cast<std::size_t>(row) * m_down.stride;
+    const auto tapRow = [&](int t) {
+        return m_filtered.data() + static_cast<std::size_t>((first + t) % m_ringRows) * m_out.size();
+    };
+    const float* rows[kMaxTapsDown] = {};
+    for (int t = 0; t < std::min(m_down.taps, kMaxTapsDown); ++t)
+        rows[t] = tapRow(t);
     const int width = int(m_out.size());
-    float* out = m_out.data();
-    for (int t = 0; t < m_down.taps; ++t) {
-        const float* samples = m_filtered.data() + static_cast<std::size_t>((first + t) % m_ringRows) * width;
-        const float weight = weights[t];
-        if (t == 0) {
+    switch (m_down.taps) {
+    case 1: SumDown<1>(m_out.data(), rows, weights, width); break;
+    case 2: SumDown<2>(m_out.data(), rows, weights, width); break;
+    case 3: SumDown<3>(m_out.data(), rows, weights, width); break;
+    case 4: SumDown<4>(m_out.data(), rows, weights, width); break;
+    default:
+        // Larger reductions: a row at a time.
+        std::fill(m_out.begin(), m_out.end(), 0.0f);
+        for (int t = 0; t < m_down.taps; ++t) {
+            const float* samples = tapRow(t);
             for (int i = 0; i < width; ++i)
-                out[i] = samples[i] * weight;
-        } else {
-            for (int i = 0; i < width; ++i)
-                out[i] += samples[i] * weight;
+                m_out[std::size_t(i)] += samples[i] * weights[t];
         }
     }
-    return out;
+    return m_out.data();
 }
