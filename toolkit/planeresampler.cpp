@@ -4,7 +4,10 @@
 #include "simd.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -128,45 +131,79 @@ PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int fact
     return axis;
 }
 
+// Across in whole numbers: for a plane at full size that is reduced the
+// weights are the overlaps themselves, exact; otherwise 14-bit fixed point,
+// each output's weights adding up to exactly 1. Down in floats, with the unit
+// of the weights across folded in.
+struct PlaneResampler::Filters {
+    int acrossStride = 0;
+    std::vector<int> acrossFirsts;
+    std::vector<std::int16_t> acrossWeights;
+    int downTaps = 0;
+    int downStride = 0;
+    std::vector<int> downFirsts;
+    std::vector<float> downWeights;
+
+    Filters(QSize natural, QSize plane, QSize factor, QSize target)
+    {
+        const Axis across = MakeAxis(natural.width(), plane.width(), factor.width(), target.width(), 4);
+        const bool overlaps = factor.width() == 1 && target.width() <= natural.width();
+        const double unit = overlaps ? natural.width() : 16384.0;
+        acrossStride = across.stride;
+        acrossFirsts = across.firsts;
+        acrossWeights.resize(across.weights.size());
+        for (std::size_t x = 0; x < across.firsts.size(); ++x) {
+            std::int16_t* weights = acrossWeights.data() + x * across.stride;
+            int sum = 0, largest = 0;
+            for (int t = 0; t < across.stride; ++t) {
+                weights[t] = static_cast<std::int16_t>(std::lround(across.weights[x * across.stride + t] * unit));
+                sum += weights[t];
+                largest = weights[t] > weights[largest] ? t : largest;
+            }
+            weights[largest] = static_cast<std::int16_t>(weights[largest] + int(unit) - sum);
+        }
+
+        const Axis down = MakeAxis(natural.height(), plane.height(), factor.height(), target.height(), 1);
+        downTaps = down.taps;
+        downStride = down.stride;
+        downFirsts = down.firsts;
+        for (const double weight : down.weights)
+            downWeights.push_back(static_cast<float>(weight / unit));
+    }
+
+    // Pictures of one size share their planes' sizes, and the card's are
+    // mostly of two sizes: the last few filters are kept for the next picture.
+    static std::shared_ptr<const Filters> For(QSize natural, QSize plane, QSize factor, QSize target)
+    {
+        using Key = std::array<QSize, 4>;
+        static std::mutex guard;
+        static std::deque<std::pair<Key, std::shared_ptr<const Filters>>> recent;
+        const Key key { natural, plane, factor, target };
+        const std::lock_guard lock(guard);
+        for (const auto& [known, filters] : recent)
+            if (known == key)
+                return filters;
+        auto filters = std::make_shared<const Filters>(natural, plane, factor, target);
+        recent.emplace_front(key, filters);
+        if (recent.size() > 6)
+            recent.pop_back();
+        return filters;
+    }
+};
+
 void PlaneResampler::Start(QSize natural, QSize plane, QSize factor, QSize target, int stride, int rowsAtOnce)
 {
-    m_width = plane.width();
     m_height = plane.height();
     m_stride = stride + kPadding;
     m_rowsAtOnce = rowsAtOnce;
     m_input.assign(static_cast<std::size_t>(rowsAtOnce) * m_stride, 0);
     m_arrived = 0;
     m_next = 0;
-
-    // Across in whole numbers: for a plane at full size that is reduced the
-    // weights are the overlaps themselves, exact; otherwise 14-bit fixed
-    // point, each output's weights adding up to exactly 1.
-    const Axis across = MakeAxis(natural.width(), plane.width(), factor.width(), target.width(), 4);
-    const bool overlaps = factor.width() == 1 && target.width() <= natural.width();
-    const double unit = overlaps ? natural.width() : 16384.0;
-    m_acrossTaps = across.taps;
-    m_acrossStride = across.stride;
-    m_firsts = across.firsts;
-    m_acrossWeights.resize(across.weights.size());
-    for (std::size_t x = 0; x < across.firsts.size(); ++x) {
-        std::int16_t* weights = m_acrossWeights.data() + x * across.stride;
-        int sum = 0, largest = 0;
-        for (int t = 0; t < across.stride; ++t) {
-            weights[t] = static_cast<std::int16_t>(std::lround(across.weights[x * across.stride + t] * unit));
-            sum += weights[t];
-            largest = weights[t] > weights[largest] ? t : largest;
-        }
-        weights[largest] = static_cast<std::int16_t>(weights[largest] + int(unit) - sum);
-    }
-
-    m_down = MakeAxis(natural.height(), plane.height(), factor.height(), target.height(), 1);
-    m_downWeights.resize(m_down.weights.size());
-    for (std::size_t i = 0; i < m_down.weights.size(); ++i)
-        m_downWeights[i] = static_cast<float>(m_down.weights[i] / unit);
+    m_filters = Filters::For(natural, plane, factor, target);
 
     // Enough rows for the block being read, the taps of the output row
     // waiting for it, and a block's lag behind another plane.
-    m_ringRows = 2 * (rowsAtOnce + m_down.taps);
+    m_ringRows = 2 * (rowsAtOnce + m_filters->downTaps);
     m_filtered.assign(static_cast<std::size_t>(m_ringRows) * target.width(), 0.0f);
     m_out.assign(static_cast<std::size_t>(target.width()), 0.0f);
 }
@@ -178,6 +215,7 @@ std::uint8_t* PlaneResampler::Row(int i)
 
 void PlaneResampler::Arrived()
 {
+    const Filters& filters = *m_filters;
     const std::size_t width = m_out.size();
     for (int i = 0; i < m_rowsAtOnce; ++i) {
         const int y = m_arrived + i;
@@ -185,31 +223,32 @@ void PlaneResampler::Arrived()
             break;
         // Row y takes the place of row y - m_ringRows, which no output row
         // still to come may need.
-        if (m_next < int(m_down.firsts.size()) && y - m_ringRows >= m_down.firsts[static_cast<std::size_t>(m_next)])
+        if (m_next < int(filters.downFirsts.size()) && y - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
             throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
-        FilterAcross(m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width, Row(i), m_firsts, m_acrossWeights.data(), m_acrossStride);
+        FilterAcross(m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width, Row(i), filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride);
     }
     m_arrived += m_rowsAtOnce;
 }
 
 bool PlaneResampler::Ready(int row) const
 {
-    return m_down.firsts[static_cast<std::size_t>(row)] + m_down.taps <= m_arrived;
+    return m_filters->downFirsts[static_cast<std::size_t>(row)] + m_filters->downTaps <= m_arrived;
 }
 
 const float* PlaneResampler::Next()
 {
+    const Filters& filters = *m_filters;
     const int row = m_next++;
-    const int first = m_down.firsts[static_cast<std::size_t>(row)];
-    const float* weights = m_downWeights.data() + static_cast<std::size_t>(row) * m_down.stride;
+    const int first = filters.downFirsts[static_cast<std::size_t>(row)];
+    const float* weights = filters.downWeights.data() + static_cast<std::size_t>(row) * filters.downStride;
     const auto tapRow = [&](int t) {
         return m_filtered.data() + static_cast<std::size_t>((first + t) % m_ringRows) * m_out.size();
     };
     const float* rows[kMaxTapsDown] = {};
-    for (int t = 0; t < std::min(m_down.taps, kMaxTapsDown); ++t)
+    for (int t = 0; t < std::min(filters.downTaps, kMaxTapsDown); ++t)
         rows[t] = tapRow(t);
     const int width = int(m_out.size());
-    switch (m_down.taps) {
+    switch (filters.downTaps) {
     case 1: SumDown<1>(m_out.data(), rows, weights, width); break;
     case 2: SumDown<2>(m_out.data(), rows, weights, width); break;
     case 3: SumDown<3>(m_out.data(), rows, weights, width); break;
@@ -217,7 +256,7 @@ const float* PlaneResampler::Next()
     default:
         // Larger reductions: a row at a time.
         std::fill(m_out.begin(), m_out.end(), 0.0f);
-        for (int t = 0; t < m_down.taps; ++t) {
+        for (int t = 0; t < filters.downTaps; ++t) {
             const float* samples = tapRow(t);
             for (int i = 0; i < width; ++i)
                 m_out[std::size_t(i)] += samples[i] * weights[t];

@@ -3,6 +3,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Resamples one plane of 8-bit samples (one component of a JPEG picture) to
@@ -50,20 +51,15 @@ public:
     static Axis MakeAxis(int natural, int samples, int factor, int target, int strideMultiple);
 
 private:
-    int m_width = 0; // of the plane
     int m_height = 0;
     int m_stride = 0;
     int m_rowsAtOnce = 0;
     std::vector<std::uint8_t> m_input; // the rows the decoder writes next
 
-    // Across, in integers: each weight is a whole number, times m_scale.
-    int m_acrossTaps = 0;
-    int m_acrossStride = 0;
-    std::vector<int> m_firsts;
-    std::vector<std::int16_t> m_acrossWeights;
-
-    Axis m_down; // with the scale of the weights across folded in
-    std::vector<float> m_downWeights;
+    // The weights for this plane's sizes, shared with every plane of the
+    // same sizes.
+    struct Filters;
+    std::shared_ptr<const Filters> m_filters;
 
     std::vector<float> m_filtered; // a ring of m_ringRows input rows, filtered across
     int m_ringRows = 0;
