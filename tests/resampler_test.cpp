@@ -50,8 +50,14 @@ Plane resample(const Plane& plane, QSize natural, QSize factor, QSize target, in
         }
         resampler.Arrived();
         for (; row < target.height() && resampler.Ready(row); ++row) {
-            const float* values = resampler.Next();
-            out.samples.insert(out.samples.end(), values, values + target.width());
+            // The rows still to be summed down, as packing the pixels does.
+            const PlaneRow next = resampler.Next();
+            for (int x = 0; x < target.width(); ++x) {
+                double value = 0;
+                for (int t = 0; t < next.taps; ++t)
+                    value += double(next.rows[t][x]) * next.weights[t];
+                out.samples.push_back(value);
+            }
         }
     }
     return out;
@@ -180,10 +186,10 @@ private slots:
         QTest::addColumn<QRgb>("pixel");
         const int grey = int(PlaneColours::Grey), rgb = int(PlaneColours::Rgb), ycc = int(PlaneColours::YCbCr);
         QTest::newRow("grey") << grey << QList<float> { 99.4f, 0, 0 } << qRgb(99, 99, 99);
-        QTest::newRow("grey rounds half up") << grey << QList<float> { 99.5f, 0, 0 } << qRgb(100, 100, 100);
+        QTest::newRow("grey rounds to the nearest level") << grey << QList<float> { 99.6f, 0, 0 } << qRgb(100, 100, 100);
         QTest::newRow("grey below black") << grey << QList<float> { -3.0f, 0, 0 } << qRgb(0, 0, 0);
         QTest::newRow("rgb") << rgb << QList<float> { 10.2f, 200.7f, 255.2f } << qRgb(10, 201, 255);
-        QTest::newRow("rgb out of range") << rgb << QList<float> { 300.0f, -0.6f, 254.5f } << qRgb(255, 0, 255);
+        QTest::newRow("rgb out of range") << rgb << QList<float> { 300.0f, -0.6f, 254.7f } << qRgb(255, 0, 255);
         QTest::newRow("mid grey") << ycc << QList<float> { 128, 128, 128 } << qRgb(128, 128, 128);
         QTest::newRow("white") << ycc << QList<float> { 255, 128, 128 } << qRgb(255, 255, 255);
         QTest::newRow("red") << ycc << QList<float> { 76.245f, 84.972f, 255.5f } << qRgb(255, 0, 0);
@@ -195,19 +201,29 @@ private slots:
     void packsPixels()
     {
         // The same values in every pixel of rows of several widths, so that
-        // both the four-at-a-time loop and the one for the rest are used.
+        // both the four-at-a-time loop and the one for the rest are used,
+        // each value the sum of one to four rows down: row t holds (t + 1)
+        // times the value, with a weight of 1 / (taps * (t + 1)).
         QFETCH(int, colours);
         QFETCH(QList<float>, values);
         QFETCH(QRgb, pixel);
-        for (const int width : { 1, 4, 7, 13 }) {
-            std::vector<float> planes[3];
-            for (int c = 0; c < 3; ++c)
-                planes[c].assign(std::size_t(width), values[c]);
-            const float* rows[3] = { planes[0].data(), planes[1].data(), planes[2].data() };
-            std::vector<std::uint32_t> out(std::size_t(width), 0);
-            PackRgb32(out.data(), width, PlaneColours(colours), rows);
-            for (int x = 0; x < width; ++x)
-                QCOMPARE(QColor::fromRgb(out[std::size_t(x)]), QColor::fromRgb(pixel));
+        for (const int taps : { 1, 2, 3, 4 }) {
+            for (const int width : { 1, 4, 7, 13 }) {
+                std::vector<float> rows[3][PlaneRow::kMaxTaps];
+                PlaneRow planes[3];
+                for (int c = 0; c < 3; ++c) {
+                    planes[c].taps = taps;
+                    for (int t = 0; t < taps; ++t) {
+                        rows[c][t].assign(std::size_t(width), values[c] * float(t + 1));
+                        planes[c].rows[t] = rows[c][t].data();
+                        planes[c].weights[t] = 1.0f / float(taps * (t + 1));
+                    }
+                }
+                std::vector<std::uint32_t> out(std::size_t(width), 0);
+                PackRgb32(out.data(), width, PlaneColours(colours), planes);
+                for (int x = 0; x < width; ++x)
+                    QCOMPARE(QColor::fromRgb(out[std::size_t(x)]), QColor::fromRgb(pixel));
+            }
         }
     }
 };

@@ -87,21 +87,6 @@ void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& fi
     }
 }
 
-// Down: the weighted sum of Taps rows, in one pass that the compiler
-// vectorises.
-constexpr int kMaxTapsDown = 4;
-
-template <int Taps>
-void SumDown(float* out, const float* const* rows, const float* weights, int width)
-{
-    for (int i = 0; i < width; ++i) {
-        float sum = rows[0][i] * weights[0];
-        for (int t = 1; t < Taps; ++t)
-            sum += rows[t][i] * weights[t];
-        out[i] = sum;
-    }
-}
-
 } // namespace
 
 PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int factor, int target, int strideMultiple)
@@ -235,7 +220,7 @@ bool PlaneResampler::Ready(int row) const
     return m_filters->downFirsts[static_cast<std::size_t>(row)] + m_filters->downTaps <= m_arrived;
 }
 
-const float* PlaneResampler::Next()
+PlaneRow PlaneResampler::Next()
 {
     const Filters& filters = *m_filters;
     const int row = m_next++;
@@ -244,23 +229,24 @@ const float* PlaneResampler::Next()
     const auto tapRow = [&](int t) {
         return m_filtered.data() + static_cast<std::size_t>((first + t) % m_ringRows) * m_out.size();
     };
-    const float* rows[kMaxTapsDown] = {};
-    for (int t = 0; t < std::min(filters.downTaps, kMaxTapsDown); ++t)
-        rows[t] = tapRow(t);
-    const int width = int(m_out.size());
-    switch (filters.downTaps) {
-    case 1: SumDown<1>(m_out.data(), rows, weights, width); break;
-    case 2: SumDown<2>(m_out.data(), rows, weights, width); break;
-    case 3: SumDown<3>(m_out.data(), rows, weights, width); break;
-    case 4: SumDown<4>(m_out.data(), rows, weights, width); break;
-    default:
-        // Larger reductions: a row at a time.
-        std::fill(m_out.begin(), m_out.end(), 0.0f);
-        for (int t = 0; t < filters.downTaps; ++t) {
-            const float* samples = tapRow(t);
-            for (int i = 0; i < width; ++i)
-                m_out[std::size_t(i)] += samples[i] * weights[t];
+    PlaneRow next;
+    if (filters.downTaps <= PlaneRow::kMaxTaps) {
+        next.taps = filters.downTaps;
+        for (int t = 0; t < next.taps; ++t) {
+            next.rows[t] = tapRow(t);
+            next.weights[t] = weights[t];
         }
+        return next;
     }
-    return m_out.data();
+    // Larger reductions: summed here, a row at a time.
+    std::fill(m_out.begin(), m_out.end(), 0.0f);
+    for (int t = 0; t < filters.downTaps; ++t) {
+        const float* samples = tapRow(t);
+        for (std::size_t i = 0; i < m_out.size(); ++i)
+            m_out[i] += samples[i] * weights[t];
+    }
+    next.taps = 1;
+    next.rows[0] = m_out.data();
+    next.weights[0] = 1.0f;
+    return next;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pixelpacking.h"
+
 #include <QSize>
 
 #include <cstdint>
@@ -36,8 +38,9 @@ public:
     // Whether output row `row` can be made from the rows that have arrived.
     bool Ready(int row) const;
 
-    // The next output row, target.width() values from 0 to 255.
-    const float* Next();
+    // The next output row, target.width() values from 0 to 255 once its
+    // rows are summed down (which packing the pixels does).
+    PlaneRow Next();
 
     // The weights of one axis: for each output sample, `taps` consecutive
     // plane samples from its first, each with its weight, stored `stride`
@@ -65,5 +68,5 @@ private:
     int m_ringRows = 0;
     int m_arrived = 0;
     int m_next = 0;
-    std::vector<float> m_out;
+    std::vector<float> m_out; // a row summed down, for reductions of many rows
 };

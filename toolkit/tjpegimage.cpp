@@ -170,10 +170,10 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
             return true;
         };
         for (; outputRow < target.height() && ready(); ++outputRow) {
-            const float* values[3] = {};
+            PlaneRow planeRows[3];
             for (int c = 0; c < components; ++c)
-                values[c] = planes[c].Next();
-            PackRgb32(reinterpret_cast<std::uint32_t*>(out.scanLine(outputRow)), target.width(), colours, values);
+                planeRows[c] = planes[c].Next();
+            PackRgb32(reinterpret_cast<std::uint32_t*>(out.scanLine(outputRow)), target.width(), colours, planeRows);
         }
     }
     jpeg_finish_decompress(&d.cinfo);
