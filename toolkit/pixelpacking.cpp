@@ -41,7 +41,7 @@ struct Padded {
 };
 
 template <int Taps>
-void Pack(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
+FESTCARD_KERNEL void Pack(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
     const bool grey = colours == PlaneColours::Grey;
     const Padded<Taps> first(planes[0]), second(planes[grey ? 0 : 1]), third(planes[grey ? 0 : 2]);

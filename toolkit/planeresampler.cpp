@@ -52,7 +52,7 @@ void ForSamples(int natural, int samples, int factor, int target, int x, Use use
 
 // Across, on one input row: each output sample is the sum of `stride`
 // samples from its first times their whole-number weights.
-void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
+FESTCARD_KERNEL void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
 {
     const int count = int(firsts.size());
     const int* first = firsts.data();

@@ -6,3 +6,12 @@
 #define FESTCARD_SSE2 1
 #include <emmintrin.h>
 #endif
+
+// With GCC on x86-64 the kernels are built twice, for SSE2 and for AVX2, and
+// the processor picks one when the program starts: the AVX2 build runs the
+// same SSE2 code in VEX form, which saves register copies and folds loads.
+#if defined(FESTCARD_SSE2) && defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(FESTCARD_SSE2_ONLY)
+#define FESTCARD_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define FESTCARD_KERNEL
+#endif
