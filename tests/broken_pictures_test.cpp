@@ -3,6 +3,7 @@
 
 #include "cardview.h"
 #include "errors.h"
+#include "jpegencoder.h"
 #include "tjpegimage.h"
 #include "unit1.h"
 
@@ -50,36 +51,14 @@ QByteArray withFrame(QByteArray stream, int precision, int width, int height)
     return stream;
 }
 
-// A small picture encoded by libjpeg, in the given colour space and scans.
+// A small flat grey picture encoded by libjpeg, in the given colour space and scans.
 QByteArray encode(J_COLOR_SPACE space, int components, const std::vector<jpeg_scan_info>& scans = {})
 {
-    jpeg_compress_struct cinfo {};
-    jpeg_error_mgr errors {};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 64;
-    cinfo.image_height = 48;
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    if (!scans.empty()) {
-        cinfo.scan_info = scans.data();
-        cinfo.num_scans = int(scans.size());
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(64) * components, 128);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray stream(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    free(buffer);
-    return stream;
+    JpegEncoding encoding;
+    encoding.input = space;
+    encoding.components = components;
+    encoding.scans = scans;
+    return EncodeJpeg(encoding, [&](int, JSAMPLE* row) { std::fill(row, row + 64 * components, JSAMPLE(128)); });
 }
 
 // A valid progressive stream with one scan for every AC coefficient of every

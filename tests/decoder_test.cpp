@@ -2,6 +2,7 @@
 // card takes, compared with libjpeg's own decode at full size, averaged down
 // to the output size in double precision.
 
+#include "jpegencoder.h"
 #include "tjpegimage.h"
 
 #include <QFile>
@@ -34,46 +35,28 @@ struct Encoding {
 
 QByteArray encode(const Encoding& encoding)
 {
-    jpeg_compress_struct cinfo {};
-    jpeg_error_mgr errors {};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
     const bool grey = encoding.space == JCS_GRAYSCALE;
-    cinfo.image_width = kNatural.width();
-    cinfo.image_height = kNatural.height();
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, encoding.space);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    cinfo.comp_info[0].h_samp_factor = encoding.lumaAcross;
-    cinfo.comp_info[0].v_samp_factor = encoding.lumaDown;
-    if (encoding.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(kNatural.width()) * cinfo.input_components);
-    while (cinfo.next_scanline < cinfo.image_height) {
+    JpegEncoding settings;
+    settings.size = kNatural;
+    settings.input = grey ? JCS_GRAYSCALE : JCS_RGB;
+    settings.components = grey ? 1 : 3;
+    settings.stored = encoding.space;
+    settings.lumaAcross = encoding.lumaAcross;
+    settings.lumaDown = encoding.lumaDown;
+    settings.progressive = encoding.progressive;
+    settings.quality = 95;
+    return EncodeJpeg(settings, [&](int y, JSAMPLE* row) {
         for (int x = 0; x < kNatural.width(); ++x) {
-            const QRgb pixel = scenePixel(x, int(cinfo.next_scanline));
+            const QRgb pixel = scenePixel(x, y);
             if (grey) {
-                row[std::size_t(x)] = JSAMPLE(qGray(pixel));
+                row[x] = JSAMPLE(qGray(pixel));
             } else {
-                row[std::size_t(x) * 3] = JSAMPLE(qRed(pixel));
-                row[std::size_t(x) * 3 + 1] = JSAMPLE(qGreen(pixel));
-                row[std::size_t(x) * 3 + 2] = JSAMPLE(qBlue(pixel));
+                row[x * 3] = JSAMPLE(qRed(pixel));
+                row[x * 3 + 1] = JSAMPLE(qGreen(pixel));
+                row[x * 3 + 2] = JSAMPLE(qBlue(pixel));
             }
         }
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray stream(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    free(buffer);
-    return stream;
+    });
 }
 
 // libjpeg's decode at full size, in its own colour conversion and smooth upsampling.
