@@ -42,6 +42,7 @@ public:
     // rows are summed down (which packing the pixels does).
     PlaneRow Next();
 
+private:
     // The weights of one axis: for each output sample, `taps` consecutive
     // plane samples from its first, each with its weight, stored `stride`
     // to an output sample, unused ones 0.
@@ -53,7 +54,6 @@ public:
     };
     static Axis MakeAxis(int natural, int samples, int factor, int target, int strideMultiple);
 
-private:
     int m_height = 0;
     int m_stride = 0;
     int m_rowsAtOnce = 0;
