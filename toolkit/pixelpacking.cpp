@@ -2,7 +2,7 @@
 
 #include "pixelpackingloop.h"
 
-using namespace PixelPacking;
+#include <algorithm>
 
 #ifdef FESTCARD_AVX2_PACKING
 // pixelpacking_avx2.cpp: as many pixels as whole AVX2 vectors hold; returns how many.

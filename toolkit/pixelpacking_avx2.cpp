@@ -3,8 +3,6 @@
 
 #include "pixelpackingloop.h"
 
-using namespace PixelPacking;
-
 int PackRgb32Avx2(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
     switch (MostTaps(colours, planes)) {

@@ -1,19 +1,20 @@
 #pragma once
 
 // The loop of PackRgb32, written once for vectors of any width: the toolkit
-// builds it for SSE2 and, in pixelpacking_avx2.cpp, for AVX2.
+// builds it for SSE2 and, in pixelpacking_avx2.cpp, for AVX2. Everything here
+// is local to the file that includes it: a function built with -mavx2 must
+// never stand in for one that runs on processors without AVX2.
 
 #include "pixelpacking.h"
 #include "simd.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #if defined(FESTCARD_SSE2) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
-namespace PixelPacking {
+namespace {
 
 // The JFIF conversion, with libjpeg's constants.
 constexpr float kCrToRed = 1.40200f;
@@ -118,9 +119,13 @@ struct Avx2Lanes {
 #endif
 
 // The most taps of any plane the pixels use.
-inline int MostTaps(PlaneColours colours, const PlaneRow planes[3])
+int MostTaps(PlaneColours colours, const PlaneRow planes[3])
 {
-    return colours == PlaneColours::Grey ? planes[0].taps : std::max({ planes[0].taps, planes[1].taps, planes[2].taps });
+    int taps = planes[0].taps;
+    if (colours != PlaneColours::Grey)
+        for (int c = 1; c < 3; ++c)
+            taps = planes[c].taps > taps ? planes[c].taps : taps;
+    return taps;
 }
 
-} // namespace PixelPacking
+} // namespace
