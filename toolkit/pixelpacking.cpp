@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#ifdef FESTCARD_AVX2_PACKING
+#ifdef FESTCARD_AVX2
 // pixelpacking_avx2.cpp: as many pixels as whole AVX2 vectors hold; returns how many.
 int PackRgb32Avx2(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3]);
 #endif
@@ -52,9 +52,8 @@ void Pack(std::uint32_t* out, int from, int width, PlaneColours colours, const P
 void PackRgb32(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
     int done = 0;
-#ifdef FESTCARD_AVX2_PACKING
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+#ifdef FESTCARD_AVX2
+    if (HasAvx2())
         done = PackRgb32Avx2(out, width, colours, planes);
 #endif
     // The sums down unroll for the most taps of any plane.

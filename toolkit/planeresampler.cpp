@@ -9,6 +9,12 @@
 #include <deque>
 #include <mutex>
 
+#ifdef FESTCARD_AVX2
+// planeresampler_avx2.cpp: as many outputs of two rows as whole AVX2 vectors
+// hold, for four taps; returns how many.
+int FilterAcrossTwoRowsAvx2(float* const out[2], const std::uint8_t* const in[2], const int* first, int count, const std::int16_t* weights);
+#endif
+
 namespace {
 
 // Padding after each row, so that a kernel may read a few samples past the
@@ -50,13 +56,14 @@ void ForSamples(int natural, int samples, int factor, int target, int x, Use use
     });
 }
 
-// Across, on one input row: each output sample is the sum of `stride`
-// samples from its first times their whole-number weights.
-FESTCARD_KERNEL void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
+// Across, on one input row, from output sample `from` on: each output sample
+// is the sum of `stride` samples from its first times their whole-number
+// weights.
+void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride, int from = 0)
 {
     const int count = int(firsts.size());
     const int* first = firsts.data();
-    int x = 0;
+    int x = from;
 #ifdef FESTCARD_SSE2
     if (stride == 4) {
         // Four output samples at once: their four samples each, widened to
@@ -202,15 +209,25 @@ void PlaneResampler::Arrived()
 {
     const Filters& filters = *m_filters;
     const std::size_t width = m_out.size();
-    for (int i = 0; i < m_rowsAtOnce; ++i) {
+    const int rows = std::min(m_rowsAtOnce, m_height - m_arrived);
+    for (int i = 0; i < rows;) {
+        // Rows take the place of rows m_ringRows before them, which no
+        // output row still to come may need.
         const int y = m_arrived + i;
-        if (y >= m_height)
-            break;
-        // Row y takes the place of row y - m_ringRows, which no output row
-        // still to come may need.
-        if (m_next < int(filters.downFirsts.size()) && y - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
+        const int count = std::min(2, rows - i);
+        if (m_next < int(filters.downFirsts.size()) && y + count - 1 - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
             throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
-        FilterAcross(m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width, Row(i), filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride);
+        float* const out[2] = { m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width,
+                                m_filtered.data() + static_cast<std::size_t>((y + 1) % m_ringRows) * width };
+        const std::uint8_t* const in[2] = { Row(i), count == 2 ? Row(i + 1) : nullptr };
+        int done = 0;
+#ifdef FESTCARD_AVX2
+        if (count == 2 && filters.acrossStride == 4 && HasAvx2())
+            done = FilterAcrossTwoRowsAvx2(out, in, filters.acrossFirsts.data(), int(width), filters.acrossWeights.data());
+#endif
+        for (int r = 0; r < count; ++r)
+            FilterAcross(out[r], in[r], filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride, done);
+        i += count;
     }
     m_arrived += m_rowsAtOnce;
 }

@@ -7,11 +7,12 @@
 #include <emmintrin.h>
 #endif
 
-// With GCC on x86-64 the kernels are built twice, for SSE2 and for AVX2, and
-// the processor picks one when the program starts: the AVX2 build runs the
-// same SSE2 code in VEX form, which saves register copies and folds loads.
-#if defined(FESTCARD_SSE2) && defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(FESTCARD_SSE2_ONLY)
-#define FESTCARD_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define FESTCARD_KERNEL
+// Where the toolkit is built with its AVX2 files (GCC or Clang on x86-64,
+// FESTCARD_AVX2), the kernels run twice as wide on processors that have AVX2.
+#ifdef FESTCARD_AVX2
+inline bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 #endif
