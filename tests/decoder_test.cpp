@@ -157,8 +157,8 @@ private slots:
 
     void enlargesSmoothly()
     {
-        // Twice the size: each output pixel lies between the pixels of
-        // libjpeg's decode, never further from them than they are apart.
+        // Twice the size: linear between pixel centres, so close to Qt's
+        // smooth scaling of libjpeg's own decode.
         const QByteArray stream = encode({});
         const QImage full = decodeFully(stream);
         const QImage decoded = TJpegImage::Decode(stream, [](QSize natural) { return natural * 2; });

@@ -163,8 +163,8 @@ struct PlaneResampler::Filters {
             downWeights.push_back(static_cast<float>(weight / unit));
     }
 
-    // Pictures of one size share their planes' sizes, and the card's are
-    // mostly of two sizes: the last few filters are kept for the next picture.
+    // Pictures of one size share their planes' sizes, and the card's eight
+    // come in three: the last few filters are kept for the next picture.
     static std::shared_ptr<const Filters> For(QSize natural, QSize plane, QSize factor, QSize target)
     {
         using Key = std::array<QSize, 4>;
