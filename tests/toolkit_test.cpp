@@ -48,6 +48,10 @@ private slots:
         QTest::newRow("unknown setting") << "unknown-setting" << "Maximum";
         QTest::newRow("unknown picture kind") << "unknown-picture-kind" << "TPngImage";
         QTest::newRow("description of another class") << "other-class" << "TForm1";
+        QTest::newRow("malformed XML, with its line") << "malformed-xml" << "line 7";
+        QTest::newRow("a string for a number") << "wrong-type-setting" << "maximum";
+        QTest::newRow("two controls of one name") << "duplicate-name" << "TrackBar1";
+        QTest::newRow("tab stop without a control") << "unknown-tab-stop" << "TrackBar9";
     }
 
     void brokenDescriptions()

@@ -7,19 +7,20 @@
 #include "tlabel.h"
 #include "ttrackbar.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QMetaMethod>
 #include <QMetaProperty>
+#include <QRect>
 #include <QStringList>
-#include <QUiLoader>
+#include <QXmlStreamReader>
 
-#include <functional>
-#include <map>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
-// Collects every warning and critical message the reading causes, so that
-// nothing is applied or bound silently wrong.
+// Collects every warning and critical message the reading causes, so that a
+// setter or a binding that complains is not applied silently wrong.
 class WarningCollector {
 public:
     WarningCollector()
@@ -51,48 +52,101 @@ private:
     QStringList m_messages;
 };
 
-// Creates the toolkit's controls by class name and the form itself as the
-// description's root, so the description is read into the form that exists.
-class ControlLoader : public QUiLoader {
-public:
-    explicit ControlLoader(TForm* form)
-        : m_form(form)
-    {
-    }
-
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
-    {
-        if (!parent) {
-            if (className != QLatin1String(m_form->metaObject()->className())) {
-                qWarning("the window description is for class %s, not %s", qPrintable(className), m_form->metaObject()->className());
-                return nullptr;
-            }
-            m_form->setObjectName(name);
-            return m_form;
-        }
-        static const std::map<QString, std::function<QWidget*(QWidget*)>> kinds = {
-            { QStringLiteral("TImage"), [](QWidget* p) { return new TImage(p); } },
-            { QStringLiteral("TTrackBar"), [](QWidget* p) { return new TTrackBar(p); } },
-            { QStringLiteral("TEdit"), [](QWidget* p) { return new TEdit(p); } },
-            { QStringLiteral("TLabel"), [](QWidget* p) { return new TLabel(p); } },
-        };
-        const auto kind = kinds.find(className);
-        if (kind == kinds.end()) {
-            qWarning("unknown kind of component %s for %s", qPrintable(className), qPrintable(name));
-            return nullptr;
-        }
-        QWidget* control = kind->second(parent);
-        control->setObjectName(name);
-        return control;
-    }
-
-private:
-    TForm* m_form;
+// The kinds of control a description may hold, by class name.
+using ControlMaker = QWidget* (*)(QWidget* parent);
+const std::pair<QLatin1StringView, ControlMaker> kControlKinds[] = {
+    { QLatin1StringView("TImage"), [](QWidget* parent) -> QWidget* { return new TImage(parent); } },
+    { QLatin1StringView("TTrackBar"), [](QWidget* parent) -> QWidget* { return new TTrackBar(parent); } },
+    { QLatin1StringView("TEdit"), [](QWidget* parent) -> QWidget* { return new TEdit(parent); } },
+    { QLatin1StringView("TLabel"), [](QWidget* parent) -> QWidget* { return new TLabel(parent); } },
 };
 
-[[noreturn]] void fail(const TForm* form, const QString& what)
+class ReadFailure {
+public:
+    explicit ReadFailure(QString what)
+        : message(std::move(what))
+    {
+    }
+    QString message;
+};
+
+[[noreturn]] void fail(const QString& what)
 {
-    throw EReadError(QStringLiteral("Error reading %1: %2").arg(QLatin1String(form->metaObject()->className()), what).toStdString());
+    throw ReadFailure(what);
+}
+
+[[noreturn]] void failAt(const QXmlStreamReader& xml, const QString& what)
+{
+    fail(QStringLiteral("%1 at line %2").arg(what).arg(xml.lineNumber()));
+}
+
+void checkWellFormed(const QXmlStreamReader& xml)
+{
+    if (xml.hasError())
+        failAt(xml, QStringLiteral("malformed window description: %1").arg(xml.errorString()));
+}
+
+// Steps to the next child element of the current one: false at its end.
+bool nextChild(QXmlStreamReader& xml)
+{
+    const bool found = xml.readNextStartElement();
+    checkWellFormed(xml);
+    return found;
+}
+
+QString elementText(QXmlStreamReader& xml)
+{
+    const QString text = xml.readElementText();
+    checkWellFormed(xml);
+    return text;
+}
+
+void skipElement(QXmlStreamReader& xml)
+{
+    xml.skipCurrentElement();
+    checkWellFormed(xml);
+}
+
+[[noreturn]] void unexpected(const QXmlStreamReader& xml)
+{
+    failAt(xml, QStringLiteral("unexpected element <%1>").arg(xml.name()));
+}
+
+QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
+{
+    return xml.attributes().value(name).toString();
+}
+
+int integerText(QXmlStreamReader& xml, const QString& setting)
+{
+    bool ok = false;
+    const QString text = elementText(xml);
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        failAt(xml, QStringLiteral("setting %1: \"%2\" is not a number").arg(setting, text));
+    return value;
+}
+
+QRect rectangle(QXmlStreamReader& xml, const QString& setting)
+{
+    QRect rect;
+    const std::pair<QLatin1StringView, void (QRect::*)(int)> sides[] = {
+        { QLatin1StringView("x"), &QRect::moveLeft },
+        { QLatin1StringView("y"), &QRect::moveTop },
+        { QLatin1StringView("width"), &QRect::setWidth },
+        { QLatin1StringView("height"), &QRect::setHeight },
+    };
+    int seen = 0;
+    while (nextChild(xml)) {
+        const auto side = std::find_if(std::begin(sides), std::end(sides), [&](const auto& s) { return xml.name() == s.first; });
+        if (side == std::end(sides))
+            unexpected(xml);
+        (rect.*(side->second))(integerText(xml, setting));
+        ++seen;
+    }
+    if (seen != 4)
+        failAt(xml, QStringLiteral("setting %1: a rectangle needs x, y, width and height").arg(setting));
+    return rect;
 }
 
 } // namespace
@@ -108,39 +162,219 @@ void TFormReader::Read(const QString& resource)
     if (!description.open(QIODevice::ReadOnly))
         throw EResNotFound("Form resource " + resource.toStdString() + " cannot be read");
 
-    QStringList warnings;
+    QString failure;
     {
         WarningCollector collector;
-        // QUiLoader loads every Qt Designer plugin it finds as it is made,
-        // which costs tens of milliseconds and megabytes; the controls here
-        // are the toolkit's own, so it is given none.
-        const QStringList libraryPaths = QCoreApplication::libraryPaths();
-        QCoreApplication::setLibraryPaths({});
-        ControlLoader loader(m_form);
-        QCoreApplication::setLibraryPaths(libraryPaths);
-        QWidget* root = loader.load(&description);
-        warnings = collector.Messages();
-        if (root != m_form && warnings.isEmpty())
-            warnings.append(loader.errorString());
+        try {
+            QXmlStreamReader xml(&description);
+            ReadDocument(xml);
+        } catch (const ReadFailure& error) {
+            failure = error.message;
+        }
+        if (failure.isEmpty())
+            failure = collector.Messages().join(QStringLiteral("; "));
     }
-    if (!warnings.isEmpty())
-        fail(m_form, warnings.join(QStringLiteral("; ")));
+    if (failure.isEmpty()) {
+        try {
+            BindComponentReferences();
+        } catch (const ReadFailure& error) {
+            failure = error.message;
+        }
+    }
+    if (!failure.isEmpty())
+        throw EReadError(QStringLiteral("Error reading %1: %2").arg(QLatin1String(m_form->metaObject()->className()), failure).toStdString());
 
-    CheckSettings();
-    BindComponentReferences();
     for (TImage* pane : m_form->findChildren<TImage*>(Qt::FindDirectChildrenOnly))
         pane->Loaded();
 }
 
-void TFormReader::CheckSettings()
+void TFormReader::ReadDocument(QXmlStreamReader& xml)
 {
-    // A setting the control does not have would become a dynamic property.
-    const QList<QObject*> components = QList<QObject*>{ m_form } + m_form->findChildren<QObject*>(Qt::FindDirectChildrenOnly);
-    for (const QObject* component : components) {
-        for (const QByteArray& name : component->dynamicPropertyNames()) {
-            if (!name.startsWith("_q_"))
-                fail(m_form, QStringLiteral("%1 has no setting %2").arg(component->objectName(), QString::fromLatin1(name)));
+    if (!nextChild(xml) || xml.name() != QLatin1StringView("ui"))
+        failAt(xml, QStringLiteral("not a window description"));
+    bool formRead = false;
+    while (nextChild(xml)) {
+        const auto element = xml.name();
+        if (element == QLatin1StringView("class"))
+            CheckClass(elementText(xml));
+        else if (element == QLatin1StringView("widget") && !formRead) {
+            ReadForm(xml);
+            formRead = true;
+        } else if (element == QLatin1StringView("customwidgets"))
+            skipElement(xml); // Designer's notes on where the control classes live
+        else if (element == QLatin1StringView("tabstops") && formRead)
+            ReadTabStops(xml);
+        else if (element == QLatin1StringView("connections") && formRead)
+            ReadConnections(xml);
+        else
+            unexpected(xml);
+    }
+    if (!formRead)
+        failAt(xml, QStringLiteral("the description holds no window"));
+    // Nothing may follow the document.
+    while (!xml.atEnd())
+        xml.readNext();
+    checkWellFormed(xml);
+}
+
+void TFormReader::CheckClass(const QString& className) const
+{
+    if (className != QLatin1String(m_form->metaObject()->className()))
+        fail(QStringLiteral("the window description is for class %1, not %2").arg(className, QLatin1String(m_form->metaObject()->className())));
+}
+
+void TFormReader::ReadForm(QXmlStreamReader& xml)
+{
+    CheckClass(attribute(xml, QLatin1StringView("class")));
+    m_form->setObjectName(attribute(xml, QLatin1StringView("name")));
+    while (nextChild(xml)) {
+        if (xml.name() == QLatin1StringView("property"))
+            ReadSetting(xml, m_form);
+        else if (xml.name() == QLatin1StringView("widget"))
+            ReadControl(xml);
+        else
+            unexpected(xml);
+    }
+}
+
+void TFormReader::ReadControl(QXmlStreamReader& xml)
+{
+    const QString kind = attribute(xml, QLatin1StringView("class"));
+    const QString name = attribute(xml, QLatin1StringView("name"));
+    if (name.isEmpty())
+        failAt(xml, QStringLiteral("a %1 without a name").arg(kind));
+    if (Component(name))
+        failAt(xml, QStringLiteral("two components named %1").arg(name));
+    const auto maker = std::find_if(std::begin(kControlKinds), std::end(kControlKinds), [&](const auto& k) { return kind == k.first; });
+    if (maker == std::end(kControlKinds))
+        failAt(xml, QStringLiteral("unknown kind of component %1 for %2").arg(kind, name));
+    QWidget* control = maker->second(m_form);
+    control->setObjectName(name);
+    while (nextChild(xml)) {
+        if (xml.name() != QLatin1StringView("property"))
+            unexpected(xml);
+        ReadSetting(xml, control);
+    }
+}
+
+void TFormReader::ReadSetting(QXmlStreamReader& xml, QObject* component)
+{
+    const QString name = attribute(xml, QLatin1StringView("name"));
+    const int index = component->metaObject()->indexOfProperty(name.toLatin1().constData());
+    const QMetaProperty setting = component->metaObject()->property(index);
+    if (index < 0 || !setting.isWritable())
+        failAt(xml, QStringLiteral("%1 has no setting %2").arg(component->objectName(), name));
+    if (!nextChild(xml))
+        failAt(xml, QStringLiteral("setting %1 of %2 has no value").arg(name, component->objectName()));
+    ReadValue(xml, component, setting);
+    if (nextChild(xml))
+        unexpected(xml);
+}
+
+void TFormReader::ReadValue(QXmlStreamReader& xml, QObject* component, const QMetaProperty& setting)
+{
+    const QString name = QString::fromLatin1(setting.name());
+    const auto kind = xml.name().toString();
+    const int type = setting.metaType().id();
+    QVariant value;
+    bool fits = false;
+    if (kind == QLatin1String("number")) {
+        fits = type == QMetaType::Int && !setting.isEnumType();
+        if (fits)
+            value = integerText(xml, name);
+    } else if (kind == QLatin1String("string")) {
+        fits = type == QMetaType::QString;
+        if (fits)
+            value = elementText(xml);
+    } else if (kind == QLatin1String("bool")) {
+        fits = type == QMetaType::Bool;
+        if (fits) {
+            const QString text = elementText(xml);
+            if (text != QLatin1String("true") && text != QLatin1String("false"))
+                failAt(xml, QStringLiteral("setting %1: \"%2\" is neither true nor false").arg(name, text));
+            value = text == QLatin1String("true");
         }
+    } else if (kind == QLatin1String("enum") || kind == QLatin1String("set")) {
+        const bool isSet = kind == QLatin1String("set");
+        fits = setting.isEnumType() && setting.enumerator().isFlag() == isSet;
+        if (fits) {
+            const QString text = elementText(xml);
+            bool ok = false;
+            const QMetaEnum enumeration = setting.enumerator();
+            const int number = isSet ? enumeration.keysToValue(text.toLatin1().constData(), &ok)
+                                     : enumeration.keyToValue(text.toLatin1().constData(), &ok);
+            if (!ok)
+                failAt(xml, QStringLiteral("setting %1: %2 is not a %3").arg(name, text, QLatin1String(enumeration.name())));
+            value = number;
+        }
+    } else if (kind == QLatin1String("rect")) {
+        fits = type == QMetaType::QRect;
+        if (fits)
+            value = rectangle(xml, name);
+    } else
+        failAt(xml, QStringLiteral("setting %1 of %2: unknown kind of value <%3>").arg(name, component->objectName(), kind));
+    if (!fits)
+        failAt(xml, QStringLiteral("setting %1 of %2, of type %3, cannot take a <%4>").arg(name, component->objectName(), QLatin1String(setting.typeName()), kind));
+    if (!setting.write(component, value))
+        failAt(xml, QStringLiteral("setting %1 of %2 cannot be applied").arg(name, component->objectName()));
+}
+
+QObject* TFormReader::Component(const QString& name) const
+{
+    if (name == m_form->objectName())
+        return m_form;
+    return m_form->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TFormReader::ReadConnections(QXmlStreamReader& xml)
+{
+    while (nextChild(xml)) {
+        if (xml.name() != QLatin1StringView("connection"))
+            unexpected(xml);
+        ReadConnection(xml);
+    }
+}
+
+void TFormReader::ReadConnection(QXmlStreamReader& xml)
+{
+    QString parts[4]; // sender, signal, receiver, slot
+    const QLatin1StringView names[4] = { QLatin1StringView("sender"), QLatin1StringView("signal"), QLatin1StringView("receiver"), QLatin1StringView("slot") };
+    while (nextChild(xml)) {
+        const auto part = std::find(std::begin(names), std::end(names), xml.name());
+        if (part != std::end(names))
+            parts[part - std::begin(names)] = elementText(xml);
+        else if (xml.name() == QLatin1StringView("hints"))
+            skipElement(xml); // where Designer draws the binding
+        else
+            unexpected(xml);
+    }
+    QObject* sender = Component(parts[0]);
+    QObject* receiver = Component(parts[2]);
+    if (!sender || !receiver)
+        failAt(xml, QStringLiteral("event binding between %1 and %2, which are not both components").arg(parts[0], parts[2]));
+    const int event = sender->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(parts[1].toLatin1().constData()).constData());
+    if (event < 0)
+        failAt(xml, QStringLiteral("%1 has no event %2").arg(parts[0], parts[1]));
+    const int handler = receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(parts[3].toLatin1().constData()).constData());
+    if (handler < 0)
+        failAt(xml, QStringLiteral("%1 has no handler %2").arg(QLatin1String(receiver->metaObject()->className()), parts[3]));
+    if (!QObject::connect(sender, sender->metaObject()->method(event), receiver, receiver->metaObject()->method(handler)))
+        failAt(xml, QStringLiteral("handler %1 does not fit event %2 of %3").arg(parts[3], parts[1], parts[0]));
+}
+
+void TFormReader::ReadTabStops(QXmlStreamReader& xml)
+{
+    QWidget* previous = nullptr;
+    while (nextChild(xml)) {
+        if (xml.name() != QLatin1StringView("tabstop"))
+            unexpected(xml);
+        const QString name = elementText(xml);
+        auto* control = qobject_cast<QWidget*>(Component(name));
+        if (!control || control == m_form)
+            failAt(xml, QStringLiteral("tab stop %1 is not a control").arg(name));
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
     }
 }
 
@@ -156,9 +390,9 @@ void TFormReader::BindComponentReferences()
         const QString name = QString::fromLatin1(reference.name());
         QWidget* control = m_form->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
         if (!control)
-            fail(m_form, QStringLiteral("component %1 is not in the window description").arg(name));
+            fail(QStringLiteral("component %1 is not in the window description").arg(name));
         if (!control->metaObject()->inherits(kind))
-            fail(m_form, QStringLiteral("component %1 is a %2, not a %3").arg(name, QLatin1String(control->metaObject()->className()), QLatin1String(kind->className())));
+            fail(QStringLiteral("component %1 is a %2, not a %3").arg(name, QLatin1String(control->metaObject()->className()), QLatin1String(kind->className())));
         // Every control class derives from QObject first, so its pointer is the QObject pointer.
         QObject* object = control;
         reference.write(m_form, QVariant(reference.metaType(), &object));
@@ -166,6 +400,6 @@ void TFormReader::BindComponentReferences()
     }
     for (const QWidget* control : m_form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!referenced.contains(control->objectName()))
-            fail(m_form, QStringLiteral("%1 has no component reference %2").arg(QLatin1String(formClass->className()), control->objectName()));
+            fail(QStringLiteral("%1 has no component reference %2").arg(QLatin1String(formClass->className()), control->objectName()));
     }
 }

@@ -2,17 +2,27 @@
 
 #include <QString>
 
+class QMetaProperty;
+class QObject;
+class QWidget;
+class QXmlStreamReader;
 class TForm;
 
 // Reads a window description (a Qt Designer .ui file) into an existing form:
 // the form's settings, its controls in the order the description lists them
-// with their settings, the tab order and the event bindings. Then it binds the
-// form's component references by name and lets the controls finish loading
-// (the picture panes decode their pictures), in creation order.
+// with their settings, the event bindings and the tab order. Then it binds
+// the form's component references by name and lets the controls finish
+// loading (the picture panes decode their pictures), in creation order.
 //
-// Anything that does not match raises EReadError naming it: an unknown kind
-// of control, setting or handler, a control without a component reference or
-// a reference without a control. Every warning the reading gives is an error.
+// It knows the part of the format the toolkit's windows use: controls of the
+// toolkit's kinds, settings that are numbers, strings, booleans, enums, sets
+// or rectangles, applied through the controls' properties, and Designer's own
+// notes about custom controls, which it passes over. Anything else raises
+// EReadError naming it: malformed XML (with its line), an unknown kind of
+// control, setting or handler, a setting of the wrong type, two controls of
+// one name, a control without a component reference or a reference without a
+// control, a description written for another class. Every warning the
+// reading gives is an error too.
 class TFormReader {
 public:
     explicit TFormReader(TForm* form);
@@ -20,8 +30,17 @@ public:
     void Read(const QString& resource);
 
 private:
+    void ReadDocument(QXmlStreamReader& xml);
+    void ReadForm(QXmlStreamReader& xml);
+    void ReadControl(QXmlStreamReader& xml);
+    void ReadSetting(QXmlStreamReader& xml, QObject* component);
+    void ReadValue(QXmlStreamReader& xml, QObject* component, const QMetaProperty& setting);
+    void ReadConnections(QXmlStreamReader& xml);
+    void ReadConnection(QXmlStreamReader& xml);
+    void ReadTabStops(QXmlStreamReader& xml);
+    void CheckClass(const QString& className) const;
+    QObject* Component(const QString& name) const;
     void BindComponentReferences();
-    void CheckSettings();
 
     TForm* m_form;
 };
