@@ -25,7 +25,7 @@ build=${FESTCARD_BUILD_DIR:-$top/build}
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-tools-dev qt6-qpa-plugins
+    qt6-base-dev qt6-qpa-plugins
     libjpeg62-turbo-dev libsodium-dev fonts-dejavu-core
 )
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
