@@ -7,6 +7,7 @@
 #include "testforms.h"
 
 #include <QMessageBox>
+#include <QScreen>
 #include <QProxyStyle>
 #include <QTest>
 #include <QTimer>
@@ -148,6 +149,61 @@ private slots:
         QTest::mouseClick(form->TrackBar1, Qt::LeftButton);
         QCOMPARE(form->sliderChanges, 0);
         QCOMPARE(form->TrackBar1->Position(), 5);
+    }
+
+    // Qt's offscreen platform has one screen of 800 x 800, no panels, and
+    // gives every window a frame 2 pixels wide all round.
+    void placedOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("designed");
+        QTest::addColumn<QPoint>("frameAt");
+        QTest::newRow("fits: stays") << QRect(100, 50, 300, 200) << QPoint(100, 50);
+        QTest::newRow("past the right and bottom edges: moved in") << QRect(700, 700, 300, 200) << QPoint(496, 596);
+        QTest::newRow("above and left of the screen: moved in") << QRect(-50, -20, 300, 200) << QPoint(0, 0);
+        QTest::newRow("wider than the screen: left edge, moved up") << QRect(327, 185, 810, 650) << QPoint(0, 146);
+        QTest::newRow("larger than the screen: top-left") << QRect(327, 185, 900, 900) << QPoint(0, 0);
+    }
+
+    void placedOnTheScreen()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+        QFETCH(QRect, designed);
+        QFETCH(QPoint, frameAt);
+        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        form->SetLeft(designed.x());
+        form->SetTop(designed.y());
+        form->SetClientWidth(designed.width());
+        form->SetClientHeight(designed.height());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->frameGeometry(), QRect(frameAt, designed.size().grownBy(QMargins(2, 2, 2, 2))));
+        // The designed place is kept for the next time.
+        QCOMPARE(QPoint(form->Left(), form->Top()), designed.topLeft());
+    }
+
+    void borderStyleDecidesResizingAndMaximising_data()
+    {
+        QTest::addColumn<TForm::TFormBorderStyle>("style");
+        QTest::addColumn<bool>("sizeable");
+        QTest::newRow("bsSingle") << TForm::bsSingle << false;
+        QTest::newRow("bsSizeable") << TForm::bsSizeable << true;
+    }
+
+    void borderStyleDecidesResizingAndMaximising()
+    {
+        QFETCH(TForm::TFormBorderStyle, style);
+        QFETCH(bool, sizeable);
+        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        form->SetClientWidth(300);
+        form->SetClientHeight(200);
+        form->SetBorderStyle(style);
+        QCOMPARE(form->minimumSize() != form->maximumSize(), sizeable);
+        QCOMPARE(bool(form->windowFlags() & Qt::WindowMaximizeButtonHint), sizeable);
+        QCOMPARE(bool(form->windowFlags() & Qt::MSWindowsFixedSizeDialogHint), !sizeable);
+        // Both keep the title bar, the window menu, minimising and closing.
+        const Qt::WindowFlags kept = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        QCOMPARE(form->windowFlags() & kept, kept);
+        QCOMPARE(form->windowType(), Qt::Window);
     }
 
     void noEventsWhileDestroying()

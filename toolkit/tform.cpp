@@ -2,10 +2,15 @@
 
 #include "errors.h"
 #include "formreader.h"
+#include "screenfit.h"
 #include "tapplication.h"
+#include "x11fixedsize.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QResource>
+#include <QScreen>
+#include <QWindow>
 
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window)
@@ -53,13 +58,67 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
 void TForm::ApplyBorderStyle()
 {
     // A single border keeps the designed size: the window manager gets equal
-    // minimum and maximum sizes, so the border cannot be dragged.
-    if (m_borderStyle == bsSingle)
+    // minimum and maximum sizes, so the border cannot be dragged, and the
+    // window offers no maximise button.
+    if (m_borderStyle == bsSingle) {
         setFixedSize(size());
-    else {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    } else {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlags(Qt::Window);
     }
+}
+
+void TForm::FitFrameOnScreen()
+{
+    const QPoint designed(m_left, m_top);
+    QScreen* screen = QGuiApplication::screenAt(designed);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPoint place = FitOnScreen(QRect(designed, frameGeometry().size()), screen->availableGeometry());
+    if (place != pos())
+        move(place);
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The native window exists now and is not yet mapped.
+    if (m_borderStyle == bsSingle)
+        AdvertiseFixedSizeToX11(windowHandle());
+    // Fitted once before the window manager frames the window, on the
+    // window's own size, and once more when it is first exposed, by which
+    // time the frame is known. After that the window goes where the user
+    // and the window manager put it. Without a window manager the frame is
+    // the window, and the second fitting changes nothing.
+    FitFrameOnScreen();
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        FitFrameOnScreen();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Some window managers grant a program's request for any size, whatever
+    // the size hints say; a single border goes back to its own size.
+    if (m_borderStyle == bsSingle && isVisible() && size() != minimumSize())
+        resize(minimumSize());
 }
 
 QString TForm::ResourceName() const

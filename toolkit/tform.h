@@ -54,14 +54,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ReadDescription();
     void ApplyBorderStyle();
+    void FitFrameOnScreen();
 
     int m_left = 0;
     int m_top = 0;
     TFormBorderStyle m_borderStyle = bsSizeable;
     bool m_loading = false;
     bool m_destroying = false;
+    bool m_shown = false;
 };

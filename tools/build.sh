@@ -26,7 +26,7 @@ build=${FESTCARD_BUILD_DIR:-$top/build}
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins
-    libjpeg62-turbo-dev libsodium-dev fonts-dejavu-core
+    libjpeg62-turbo-dev libsodium-dev libxcb1-dev fonts-dejavu-core
 )
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
     packages+=(python3 binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)

@@ -1,0 +1,21 @@
+#include "screenfit.h"
+
+#include <algorithm>
+
+namespace {
+
+// One axis: the frame from start over length, the area from areaStart over areaLength.
+int FitAlong(int start, int length, int areaStart, int areaLength)
+{
+    if (length > areaLength)
+        return areaStart;
+    return std::clamp(start, areaStart, areaStart + areaLength - length);
+}
+
+}
+
+QPoint FitOnScreen(const QRect& frame, const QRect& available)
+{
+    return { FitAlong(frame.x(), frame.width(), available.x(), available.width()),
+        FitAlong(frame.y(), frame.height(), available.y(), available.height()) };
+}

@@ -1,0 +1,67 @@
+#include "x11fixedsize.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#if defined(FESTCARD_X11) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The Motif window manager hints: which fields are set, then the functions
+// and decorations offered.
+enum : std::uint32_t {
+    kHintsFunctions = 1u << 0,
+    kHintsDecorations = 1u << 1,
+    kFunctionMove = 1u << 2,
+    kFunctionMinimize = 1u << 3,
+    kFunctionClose = 1u << 5,
+    kDecorationBorder = 1u << 1,
+    kDecorationTitle = 1u << 3,
+    kDecorationMenu = 1u << 4,
+    kDecorationMinimize = 1u << 5,
+};
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, std::uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+}
+
+void AdvertiseFixedSizeToX11(QWindow* window)
+{
+    // Other platforms may offer the X11 interface too (offscreen does, with
+    // no connection); only xcb windows are X11 windows.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    xcb_connection_t* connection = x11->connection();
+    if (!connection)
+        return;
+    const xcb_atom_t motifHints = Atom(connection, "_MOTIF_WM_HINTS");
+    if (motifHints == XCB_ATOM_NONE)
+        return;
+    const std::uint32_t hints[5] = {
+        kHintsFunctions | kHintsDecorations,
+        kFunctionMove | kFunctionMinimize | kFunctionClose,
+        kDecorationBorder | kDecorationTitle | kDecorationMenu | kDecorationMinimize,
+        0, // input mode: not given
+        0, // status: not given
+    };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), motifHints, motifHints, 32, 5, hints);
+    xcb_flush(connection);
+}
+#else
+void AdvertiseFixedSizeToX11(QWindow*)
+{
+}
+#endif
