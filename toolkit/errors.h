@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 // The errors the toolkit raises. Each carries a message meant for the user.
+// A picture that cannot be decoded raises the picture pipeline's
+// EInvalidGraphic (einvalidgraphic.h).
 
 // A window description or another stored resource is missing.
 class EResNotFound : public std::runtime_error {
@@ -12,12 +14,6 @@ public:
 
 // A window description names something that does not exist or cannot be applied.
 class EReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A picture stream cannot be decoded.
-class EInvalidGraphic : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -1,6 +1,6 @@
 #include "timage.h"
 
-#include "errors.h"
+#include "einvalidgraphic.h"
 #include "tjpegimage.h"
 
 #include <QPainter>

@@ -21,7 +21,6 @@ run | test | asan | fuzz) ;;
 esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${FESTCARD_BUILD_DIR:-$top/build}
 
 packages=(
     cmake ninja-build g++ pkg-config
@@ -51,29 +50,22 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 fi
 
-if [ "$mode" = asan ]; then
-    # Every test but valgrind's, which cannot run sanitized programs. The tests
-    # get their sanitizer settings from tests/CMakeLists.txt; these are for
-    # what runs while building.
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
-    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/sanitizers/lsan.supp}
-    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-    build=${FESTCARD_ASAN_BUILD_DIR:-$top/build-asan}
-    (cd "$top" && cmake --preset asan -B "$build")
-    cmake --build "$build"
-    exec ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE memcheck
-fi
+# Each mode is a preset of CMakePresets.json: configure, build, test.
+case "$mode" in
+run | test) preset=default ;;
+*) preset=$mode ;;
+esac
+cd "$top"
 if [ "$mode" = fuzz ]; then
-    build=${FESTCARD_FUZZ_BUILD_DIR:-$top/build-fuzz}
-    (cd "$top" && cmake --preset fuzz -B "$build" -DFESTCARD_FUZZ_SECONDS="${FESTCARD_FUZZ_SECONDS:-60}")
-    cmake --build "$build" --target decode_fuzzer
-    exec ctest --test-dir "$build" --output-on-failure -L fuzz
+    cmake --preset fuzz -DFESTCARD_FUZZ_SECONDS="${FESTCARD_FUZZ_SECONDS:-60}"
+else
+    cmake --preset "$preset"
 fi
-
-cmake -S "$top" -B "$build" -G Ninja
-cmake --build "$build"
+cmake --build --preset "$preset"
 
 if [ "$mode" = run ]; then
-    exec "$build/app/festcard-open"
+    exec build/app/festcard-open
 fi
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# The asan test preset leaves out the valgrind tests, which cannot run
+# sanitized programs; the fuzz one runs only the fuzzer.
+exec ctest --preset "$preset" -j "$(nproc)"

@@ -5,7 +5,7 @@
 # committed; run this again only to change them. It gives the same bytes each time.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-out=$top/tests/fuzz/seeds
+out=$top/tests/pipeline/fuzz/seeds
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -3,13 +3,13 @@
 // to the output size in double precision.
 
 #include "jpegencoder.h"
+#include "libjpegdecode.h"
 #include "tjpegimage.h"
 
 #include <QFile>
 #include <QTest>
 
 #include <cmath>
-#include <vector>
 
 #include <jpeglib.h>
 
@@ -57,27 +57,6 @@ QByteArray encode(const Encoding& encoding)
             }
         }
     });
-}
-
-// libjpeg's decode at full size, in its own colour conversion and smooth upsampling.
-QImage decodeFully(const QByteArray& stream)
-{
-    jpeg_decompress_struct cinfo {};
-    jpeg_error_mgr errors {};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), static_cast<unsigned long>(stream.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&cinfo);
-    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[] = { image.scanLine(int(cinfo.output_scanline)) };
-        jpeg_read_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return image;
 }
 
 // The mean of the input area output pixel (x, y) covers, one channel.
@@ -141,7 +120,7 @@ private slots:
         // Colours that stay within RGB at full size: what is left is the
         // rounding of libjpeg's steps, which the decoder does not take.
         QFETCH(QByteArray, stream);
-        const QImage full = decodeFully(stream);
+        const QImage full = DecodeWithLibjpeg(stream);
         QCOMPARE(full.size(), kNatural);
         for (const QSize target : { QSize(64, 48), QSize(50, 37), QSize(23, 31) }) {
             const QImage decoded = TJpegImage::Decode(stream, [&](QSize natural) {
@@ -160,7 +139,7 @@ private slots:
         // Twice the size: linear between pixel centres, so close to Qt's
         // smooth scaling of libjpeg's own decode.
         const QByteArray stream = encode({});
-        const QImage full = decodeFully(stream);
+        const QImage full = DecodeWithLibjpeg(stream);
         const QImage decoded = TJpegImage::Decode(stream, [](QSize natural) { return natural * 2; });
         QCOMPARE(decoded.size(), kNatural * 2);
         const QImage smooth = full.scaled(kNatural * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -191,7 +170,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray stream = file.readAll();
         const QSize pane(800, 600);
-        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return pane; }), decodeFully(stream), pane);
+        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return pane; }), DecodeWithLibjpeg(stream), pane);
         QVERIFY2(difference.mean <= 0.5, qPrintable(QStringLiteral("mean %1, largest %2").arg(difference.mean).arg(difference.largest)));
     }
 };

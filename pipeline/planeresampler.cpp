@@ -1,6 +1,6 @@
 #include "planeresampler.h"
 
-#include "errors.h"
+#include "einvalidgraphic.h"
 #include "simd.h"
 
 #include <algorithm>

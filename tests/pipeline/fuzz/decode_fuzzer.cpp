@@ -2,8 +2,8 @@
 // must either decode or raise an error; a crash, an over-read, undefined
 // behaviour, a leak or a runaway allocation is a finding.
 //
-// Decoding needs no QGuiApplication: QImage and its smooth scaling work
-// without one, so none is created.
+// Decoding needs no QGuiApplication: the QImage it fills works without one,
+// so none is created.
 
 #include "tjpegimage.h"
 

@@ -1,6 +1,6 @@
 #include "tjpegimage.h"
 
-#include "errors.h"
+#include "einvalidgraphic.h"
 #include "pixelpacking.h"
 #include "planeresampler.h"
 
@@ -15,8 +15,8 @@
 namespace {
 
 // libjpeg reports errors through a callback that must not return; it jumps
-// back into decode() here, which turns the message into an exception once
-// libjpeg's frames are gone.
+// back into Decode, which turns the message into an exception once libjpeg's
+// frames are gone.
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -63,23 +63,24 @@ struct Decompressor {
     jpeg_progress_mgr progress{};
     QByteArrayView stream;
 
+    // Only the error manager: it must be in place before anything of libjpeg runs.
     explicit Decompressor(QByteArrayView stream)
         : stream(stream)
     {
         cinfo.err = jpeg_std_error(&errors.pub);
         errors.pub.error_exit = failWithMessage;
         errors.pub.emit_message = onMessage;
+    }
+
+    // Creating the decompressor can already fail: like every libjpeg call,
+    // it runs only once setjmp has been called. Then reads the header and
+    // refuses what the card does not take, before anything large is allocated.
+    void ReadHeader()
+    {
         jpeg_create_decompress(&cinfo);
         cinfo.mem->max_memory_to_use = kMaxMemory;
         progress.progress_monitor = countScans;
         cinfo.progress = &progress;
-    }
-
-    // Reads the header and refuses what the card does not take, before
-    // anything large is allocated.
-    // Like every call that can fail, it runs only once setjmp has been called.
-    void ReadHeader()
-    {
         jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), static_cast<unsigned long>(stream.size()));
         jpeg_read_header(&cinfo, TRUE);
         if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide
@@ -103,6 +104,7 @@ struct Decompressor {
             return PlaneColours::YCbCr;
         failWith(reinterpret_cast<j_common_ptr>(&cinfo), "Unsupported color conversion: only grey, RGB and YCbCr pictures are shown");
     }
+    // Also right when creation failed or never ran: libjpeg then has nothing to free.
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
