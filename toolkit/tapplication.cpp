@@ -6,8 +6,6 @@
 
 #include <string>
 
-bool RequireDerivedFormResource = false;
-
 namespace {
 TApplication theApplication;
 }
@@ -35,11 +33,14 @@ void TApplication::Initialize(const char* programName)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
 
-void TApplication::Adopt(TForm* form)
+void TApplication::Adopt(QWidget* form)
 {
     m_forms.append(form);
     if (!m_mainForm)
         m_mainForm = form;
+    // Qt ends the event loop when the last window with this attribute closes:
+    // only the main window has it.
+    form->setAttribute(Qt::WA_QuitOnClose, form == m_mainForm);
 }
 
 void TApplication::Run()
@@ -49,11 +50,6 @@ void TApplication::Run()
         QApplication::exec();
     }
     Finalize();
-}
-
-void TApplication::Terminate()
-{
-    QApplication::quit();
 }
 
 void TApplication::HandleException(std::exception_ptr error)
@@ -72,7 +68,7 @@ void TApplication::HandleException(std::exception_ptr error)
 void TApplication::Finalize()
 {
     m_mainForm = nullptr;
-    for (const QPointer<TForm>& form : std::exchange(m_forms, {}))
+    for (const QPointer<QWidget>& form : std::exchange(m_forms, {}))
         delete form.data();
     m_ownApplication.reset();
 }

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "tform.h"
-
+#include <QList>
 #include <QPointer>
+#include <QWidget>
 
 #include <exception>
 #include <memory>
 
 class QApplication;
-
-// While set, creating a form of a class derived from TForm requires that
-// class's window description.
-extern bool RequireDerivedFormResource;
 
 // The application object: brings up the toolkit, owns the forms, runs the
 // event loop and reports the errors that escape event handlers.
@@ -24,33 +20,33 @@ public:
     // gets only the program's name.
     void Initialize(const char* programName);
 
-    // Creates a form of class F, stores it in form and owns it. The first form
-    // created becomes the main window.
+    // Creates a form of class F (F::Create, which builds it from its window
+    // description), stores it in form and owns it. The first form created
+    // becomes the main window: closing it ends the event loop.
     template <class F>
     void CreateForm(F*& form)
     {
-        form = TForm::Create<F>();
+        form = F::template Create<F>();
         Adopt(form);
     }
 
     // Shows the main window and dispatches events until it is closed, then
     // frees the forms.
     void Run();
-    void Terminate();
 
-    TForm* MainForm() const { return m_mainForm; }
+    QWidget* MainForm() const { return m_mainForm; }
 
     // Tells the user about an error that escaped an event handler; the
     // program goes on running.
     void HandleException(std::exception_ptr error);
 
 private:
-    void Adopt(TForm* form);
+    void Adopt(QWidget* form);
     void Finalize();
 
     std::unique_ptr<QApplication> m_ownApplication;
-    QList<QPointer<TForm>> m_forms;
-    TForm* m_mainForm = nullptr;
+    QList<QPointer<QWidget>> m_forms;
+    QWidget* m_mainForm = nullptr;
 };
 
 extern TApplication* const Application;

@@ -1,6 +1,7 @@
 #include "tedit.h"
 
-#include "stylehints.h"
+#include "fixedhintsstyle.h"
+#include "tform.h"
 
 #include <limits>
 
@@ -12,5 +13,5 @@ TEdit::TEdit(QWidget* parent)
     setStyle(style);
     setMaxLength(std::numeric_limits<int>::max());
 
-    connect(this, &QLineEdit::textChanged, this, [this] { DeliverEvent(this, [this] { emit Change(this); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] { TForm::DeliverEvent(this, [this] { emit Change(this); }); });
 }

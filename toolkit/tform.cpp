@@ -6,11 +6,12 @@
 #include "tapplication.h"
 #include "x11fixedsize.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QResource>
 #include <QScreen>
 #include <QWindow>
+
+bool RequireDerivedFormResource = false;
 
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window)
@@ -145,9 +146,14 @@ void TForm::ReadDescription()
     m_loading = false;
 }
 
-void TForm::closeEvent(QCloseEvent* event)
+void TForm::DeliverEvent(QWidget* control, const std::function<void()>& raise)
 {
-    QWidget::closeEvent(event);
-    if (event->isAccepted() && Application->MainForm() == this)
-        Application->Terminate();
+    const auto* form = qobject_cast<const TForm*>(control->window());
+    if (form && (form->Loading() || form->Destroying()))
+        return;
+    try {
+        raise();
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
 }

@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+
+// While set, creating a form of a class derived from TForm requires that
+// class's window description.
+extern bool RequireDerivedFormResource;
 
 // A top-level window built from its stored window description.
 //
@@ -49,11 +54,17 @@ public:
     bool Loading() const { return m_loading; }
     bool Destroying() const { return m_destroying; }
 
+    // Runs an event of control, a control of some window, under the rules
+    // every event of a window obeys: nothing is delivered while its form is
+    // being built from its description or destroyed, and an error that
+    // escapes the handler goes to the application object instead of through
+    // the event loop.
+    static void DeliverEvent(QWidget* control, const std::function<void()>& raise);
+
     // The resource that holds the window description of this form's class.
     virtual QString ResourceName() const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ttrackbar.h"
 
-#include "stylehints.h"
+#include "fixedhintsstyle.h"
+#include "tform.h"
 
 #include <QMouseEvent>
 #include <QStyleOptionSlider>
@@ -77,5 +78,5 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* event)
 
 void TTrackBar::RaiseChange()
 {
-    DeliverEvent(this, [this] { emit Change(this); });
+    TForm::DeliverEvent(this, [this] { emit Change(this); });
 }
