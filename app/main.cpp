@@ -1,21 +1,13 @@
-// The card's start-up: the toolkit, the one card window, the event loop.
+// The card's program: start-up, then the event loop until the window closes.
+
+#include "startcard.h"
 
 #include "tapplication.h"
-#include "unit1.h"
-
-#include <cstdio>
-#include <exception>
 
 int main()
 {
-    RequireDerivedFormResource = true;
-    try {
-        Application->Initialize(FESTCARD_PROGRAM);
-        Application->CreateForm(Form1);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", FESTCARD_PROGRAM, error.what());
+    if (!StartCard(FESTCARD_PROGRAM))
         return 1;
-    }
     Application->Run();
     return 0;
 }

@@ -9,4 +9,6 @@ int RunFloorChild();       // startup.cpp
 int RunSwitchChild();      // switching.cpp
 int RunSwitchFirstChild(); // switching.cpp
 int RunSwitchNaiveChild(); // switching.cpp
+int RunRepaintChild();     // switching.cpp
 int RunDecodeChild();      // decoding.cpp
+int RunDecodeDpr2Child();  // decoding.cpp

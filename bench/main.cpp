@@ -50,8 +50,9 @@ struct ChildRun {
     }
 };
 
-// Starts program with args, its stdout into a pipe, and collects its lines.
-ChildRun Spawn(const std::filesystem::path& program, const std::vector<std::string>& args)
+// Starts program with args, its stdout into a pipe, and collects its lines;
+// extraEnvironment ("NAME=value") comes on top of this process's environment.
+ChildRun spawn(const std::filesystem::path& program, const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {})
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -67,10 +68,18 @@ ChildRun Spawn(const std::filesystem::path& program, const std::vector<std::stri
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> settings(extraEnvironment);
+    std::vector<char*> envp;
+    for (std::string& setting : settings)
+        envp.push_back(setting.data());
+    for (char** inherited = environ; *inherited; ++inherited)
+        envp.push_back(*inherited);
+    envp.push_back(nullptr);
+
     ChildRun run;
     pid_t pid = 0;
     run.startNs = MonotonicNs();
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (error != 0) {
@@ -100,22 +109,22 @@ ChildRun Spawn(const std::filesystem::path& program, const std::vector<std::stri
     return run;
 }
 
-std::filesystem::path Sibling(const char* program)
+std::filesystem::path sibling(const char* program)
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
 }
 
-ChildRun SpawnChild(const char* name)
+ChildRun spawnChild(const char* name, const std::vector<std::string>& extraEnvironment = {})
 {
-    return Spawn(Sibling("festcard-bench"), { "--child", name });
+    return spawn(sibling("festcard-bench"), { "--child", name }, extraEnvironment);
 }
 
 // Every sample of name from count fresh processes of program with args.
-std::vector<double> Gather(const std::filesystem::path& program, const std::vector<std::string>& args, const std::string& name, int count)
+std::vector<double> gather(const std::filesystem::path& program, const std::vector<std::string>& args, const std::string& name, int count)
 {
     std::vector<double> all;
     for (int i = 0; i < count; ++i) {
-        const ChildRun run = Spawn(program, args);
+        const ChildRun run = spawn(program, args);
         const auto found = run.samples.find(name);
         if (found == run.samples.end())
             throw std::runtime_error("no " + name + " from " + program.filename().string());
@@ -124,50 +133,73 @@ std::vector<double> Gather(const std::filesystem::path& program, const std::vect
     return all;
 }
 
-std::vector<double> GatherChild(const char* child, const std::string& name, int count)
+std::vector<double> gatherChild(const char* child, const std::string& name, int count)
 {
-    return Gather(Sibling("festcard-bench"), { "--child", child }, name, count);
+    return gather(sibling("festcard-bench"), { "--child", child }, name, count);
 }
 
-int Drive()
+// Start-up to the first frame of the card and of the floor, an empty window,
+// as medians of fresh processes that take turns, so that both see the same
+// machine; and their resident memory then.
+struct Startup {
+    double cardMs = 0, floorMs = 0, cardKiB = 0, floorKiB = 0;
+};
+
+Startup startup(const std::vector<std::string>& extraEnvironment)
+{
+    std::vector<double> cardMs, floorMs, cardKiB, floorKiB;
+    for (int i = 0; i < kStartups; ++i) {
+        const ChildRun card = spawnChild("first-frame", extraEnvironment);
+        cardMs.push_back((card.Only("frame_ns") - double(card.startNs)) / 1e6);
+        cardKiB.push_back(card.Only("rss_kib"));
+        const ChildRun floor = spawnChild("floor", extraEnvironment);
+        floorMs.push_back((floor.Only("frame_ns") - double(floor.startNs)) / 1e6);
+        floorKiB.push_back(floor.Only("rss_kib"));
+    }
+    return { Median(cardMs), Median(floorMs), Median(cardKiB), Median(floorKiB) };
+}
+
+int drive()
 {
     // Qt's own choice of platform, or offscreen where there is no display.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    // The card and the floor take turns, so both see the same machine.
-    std::vector<double> cardMs, floorMs, cardKiB, floorKiB;
-    for (int i = 0; i < kStartups; ++i) {
-        const ChildRun card = SpawnChild("first-frame");
-        cardMs.push_back((card.Only("frame_ns") - double(card.startNs)) / 1e6);
-        cardKiB.push_back(card.Only("rss_kib"));
-        const ChildRun floor = SpawnChild("floor");
-        floorMs.push_back((floor.Only("frame_ns") - double(floor.startNs)) / 1e6);
-        floorKiB.push_back(floor.Only("rss_kib"));
-    }
-    const double firstFrame = Median(cardMs);
-    const double floor = Median(floorMs);
-    const double decode = Median(GatherChild("decode", "decode_ms", kProcesses));
-    Report("first_frame_ms", firstFrame);
-    Report("floor_ms", floor);
+    const Startup atOne = startup({});
+    const double decode = Median(gatherChild("decode", "decode_ms", kProcesses));
+    Report("first_frame_ms", atOne.cardMs);
+    Report("floor_ms", atOne.floorMs);
     Report("decode_ms", decode);
-    Report("first_frame_over_limit", firstFrame / (floor + decode));
+    Report("first_frame_over_limit", atOne.cardMs / (atOne.floorMs + decode));
 
-    const double steady = SpawnChild("switch").Only("switch_ms");
-    const double first = Median(GatherChild("switch-first", "switch_first_ms", kProcesses));
-    const double naive = SpawnChild("switch-naive").Only("switch_naive_ms");
+    const double steady = spawnChild("switch").Only("switch_ms");
+    const double first = Median(gatherChild("switch-first", "switch_first_ms", kProcesses));
+    const double naive = spawnChild("switch-naive").Only("switch_naive_ms");
+    const double repaint = spawnChild("repaint").Only("repaint_ms");
     Report("switch_ms", steady);
     Report("switch_first_ms", first);
     Report("switch_naive_ms", naive);
     Report("switch_speedup", naive / steady);
+    Report("repaint_ms", repaint);
+    Report("switch_over_repaint", steady / repaint);
 
-    Report("rss_over_floor_mib", (Median(cardKiB) - Median(floorKiB)) / 1024);
+    Report("rss_over_floor_mib", (atOne.cardKiB - atOne.floorKiB) / 1024);
 
-    Report("unlock_check_ms", Median(Gather(Sibling("festcard-bench-unlock"), {}, "unlock_check_ms", kProcesses)));
+    Report("unlock_check_ms", Median(gather(sibling("festcard-bench-unlock"), {}, "unlock_check_ms", kProcesses)));
+
+    // The same start-up at a device pixel ratio of 2, where the picture area
+    // is 1600 x 1200 device pixels, with the floor and the decoding taken at
+    // that ratio.
+    const Startup atTwo = startup({ "QT_SCALE_FACTOR=2" });
+    const double decodeAtTwo = Median(gatherChild("decode-dpr2", "decode_ms", kProcesses));
+    Report("first_frame_dpr2_ms", atTwo.cardMs);
+    Report("floor_dpr2_ms", atTwo.floorMs);
+    Report("decode_dpr2_ms", decodeAtTwo);
+    Report("first_frame_dpr2_over_limit", atTwo.cardMs / (atTwo.floorMs + decodeAtTwo));
     return 0;
 }
 
-int RunChild(std::string_view name)
+int runChild(std::string_view name)
 {
     const std::map<std::string_view, int (*)()> children {
         { "first-frame", RunFirstFrameChild },
@@ -175,7 +207,9 @@ int RunChild(std::string_view name)
         { "switch", RunSwitchChild },
         { "switch-first", RunSwitchFirstChild },
         { "switch-naive", RunSwitchNaiveChild },
+        { "repaint", RunRepaintChild },
         { "decode", RunDecodeChild },
+        { "decode-dpr2", RunDecodeDpr2Child },
     };
     const auto child = children.find(name);
     if (child == children.end())
@@ -189,12 +223,12 @@ int main(int argc, char** argv)
 {
     try {
         if (argc == 3 && std::string_view(argv[1]) == "--child")
-            return RunChild(argv[2]);
+            return runChild(argv[2]);
         if (argc != 1) {
             std::fprintf(stderr, "usage: festcard-bench\n");
             return 2;
         }
-        return Drive();
+        return drive();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "festcard-bench: %s\n", error.what());
         return 1;

@@ -9,12 +9,13 @@
 #include "measure.h"
 #include "paintwatch.h"
 
+#include "startcard.h"
 #include "tapplication.h"
 #include "unit1.h"
 
 namespace {
 
-void ReportFrame()
+void reportFrame()
 {
     Report("frame_ns", double(MonotonicNs()));
     Report("rss_kib", double(ResidentKiB()));
@@ -24,11 +25,8 @@ void ReportFrame()
 
 int RunCard(const std::function<void()>& afterFirstFrame)
 {
-    // As in the program's main().
-    RequireDerivedFormResource = true;
-    Application->Initialize(kProgramName);
-    Application->CreateForm(Form1);
-
+    if (!StartCard(kProgramName))
+        return 1;
     PaintWatch watch(Form1->Image8);
     watch.AfterFirstFrame(afterFirstFrame);
     Application->Run();
@@ -37,7 +35,7 @@ int RunCard(const std::function<void()>& afterFirstFrame)
 
 int RunFirstFrameChild()
 {
-    return RunCard(ReportFrame);
+    return RunCard(reportFrame);
 }
 
 int RunFloorChild()
@@ -49,7 +47,7 @@ int RunFloorChild()
     window->resize(810, 650);
 
     PaintWatch watch(window);
-    watch.AfterFirstFrame(ReportFrame);
+    watch.AfterFirstFrame(reportFrame);
     Application->Run();
     return watch.Succeeded() ? 0 : 1;
 }

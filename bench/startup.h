@@ -2,8 +2,9 @@
 
 #include <functional>
 
-// Starts festcard-open the way its main() does (the toolkit, the card window
-// from its description, the event loop) and calls afterFirstFrame once the
+// Starts festcard-open with the program's own start-up (StartCard: the
+// toolkit, the card window from its description), enters the event loop as
+// its main() does, and calls afterFirstFrame once the
 // first frame showing picture 8 has been painted and flushed. The program
 // ends when it returns; it fails if afterFirstFrame throws.
 int RunCard(const std::function<void()>& afterFirstFrame);

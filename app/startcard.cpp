@@ -1,0 +1,20 @@
+#include "startcard.h"
+
+#include "tapplication.h"
+#include "unit1.h"
+
+#include <cstdio>
+#include <exception>
+
+bool StartCard(const char* programName)
+{
+    RequireDerivedFormResource = true;
+    try {
+        Application->Initialize(programName);
+        Application->CreateForm(Form1);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return false;
+    }
+    return true;
+}
