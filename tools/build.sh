@@ -22,13 +22,10 @@ esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-qpa-plugins
-    libjpeg62-turbo-dev libsodium-dev libxcb1-dev fonts-dejavu-core
-)
+# Beyond what building the card needs (tools/install_packages.sh knows that).
+packages=()
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
-    packages+=(python3 binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
+    packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
     packages+=(xvfb xauth xdotool x11-utils imagemagick)
 fi
 if [ "$mode" = test ]; then
@@ -38,17 +35,7 @@ if [ "$mode" = fuzz ]; then
     packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" = 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+"$top/tools/install_packages.sh" "${packages[@]}"
 
 # Each mode is a preset of CMakePresets.json: configure, build, test.
 case "$mode" in

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building the card needs, and the named Debian packages, where
+# missing, with apt-get (through sudo unless run as root).
+#
+#   tools/install_packages.sh [PACKAGE...]
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-qpa-plugins
+    libjpeg62-turbo-dev libsodium-dev libxcb1-dev fonts-dejavu-core
+    "$@"
+)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" = 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+fi
