@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""What a card of one's own carries: its eight pictures, prepared the way the
+panes want them, and nothing of the photos' metadata; and, once installed,
+desktop entries named with its caption.
+
+Usage: test_contents.py PHOTOS CARD-DIR CAPTION
+"""
+
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from make_test_photos import LATITUDE, MARKERS
+
+PHOTOS, CARD, CAPTION = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
+del sys.argv[1:4]
+PROGRAMS = [CARD / "app" / "festcard-open", CARD / "app" / "festcard-locked"]
+
+# The size of each picture made from the test photos: the photo upright,
+# cropped to 4:3 around its centre, reduced to 1600 x 1200 when larger.
+SIZES = [(1600, 1200), (1200, 900), (800, 600), (1440, 1080), (1000, 750), (1333, 1000), (900, 675), (640, 480)]
+
+
+def jpeg_streams(data):
+    """Every complete JPEG stream in data, from SOI to EOI."""
+    streams = []
+    for start in (m.start() for m in re.finditer(b"\xff\xd8\xff", data)):
+        at = start + 2
+        while at + 4 <= len(data) and data[at] == 0xFF:
+            marker = data[at + 1]
+            at += 2 + struct.unpack(">H", data[at + 2:at + 4])[0]
+            if marker == 0xDA:
+                # Entropy-coded data: FF is followed by 00 (a stuffed byte) or a
+                # restart marker, until EOI.
+                while at + 1 < len(data) and not (data[at] == 0xFF and data[at + 1] not in (0x00, *range(0xD0, 0xD8))):
+                    at += 1
+                if data[at:at + 2] == b"\xff\xd9":
+                    streams.append(data[start:at + 2])
+                break
+    return streams
+
+
+def header(stream):
+    """(segments before the frame, frame marker, size, components' sampling) of a JPEG stream."""
+    segments, at = [], 2
+    while True:
+        marker = stream[at + 1]
+        length = struct.unpack(">H", stream[at + 2:at + 4])[0]
+        payload = stream[at + 4:at + 2 + length]
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            height, width = struct.unpack(">HH", payload[1:5])
+            sampling = [(payload[7 + 3 * i] >> 4, payload[7 + 3 * i] & 15) for i in range(payload[5])]
+            return segments, marker, (width, height), sampling
+        if 0xE0 <= marker <= 0xEF or marker == 0xFE:
+            segments.append((marker, payload[:5]))
+        at += 2 + length
+
+
+def rationals(values, order):
+    return b"".join(struct.pack(order + "II", *value) for value in values)
+
+
+class ContentsTest(unittest.TestCase):
+    def test_the_pictures_are_plain_baseline_jfif_4_3_at_most_1600_by_1200(self):
+        for number, size in enumerate(SIZES, start=1):
+            with self.subTest(picture=number):
+                segments, frame, actual, sampling = header((CARD / "pictures" / f"{number}.jpg").read_bytes())
+                self.assertEqual(segments, [(0xE0, b"JFIF\0")], "only the JFIF header")
+                self.assertEqual(frame, 0xC0, "baseline")
+                self.assertEqual(sampling, [(2, 2), (1, 1), (1, 1)], "4:2:0")
+                self.assertEqual(actual, size)
+
+    def test_each_program_carries_the_eight_pictures(self):
+        pictures = sorted((CARD / "pictures" / f"{n}.jpg").read_bytes() for n in range(1, 9))
+        for program in PROGRAMS:
+            with self.subTest(program=program.name):
+                self.assertEqual(sorted(jpeg_streams(program.read_bytes())), pictures)
+
+    def test_no_metadata_of_the_photos_is_in_the_programs(self):
+        latitude = [rationals(LATITUDE, order) for order in ("<", ">")]
+        photos = b"".join(path.read_bytes() for path in PHOTOS.iterdir())
+        # The scan finds what was planted where it is known to be.
+        for needle in MARKERS:
+            self.assertIn(needle, photos)
+        self.assertTrue(any(needle in photos for needle in latitude), "the GPS latitude")
+        for program in PROGRAMS:
+            data = program.read_bytes()
+            for needle in MARKERS + latitude:
+                with self.subTest(program=program.name, planted=needle):
+                    self.assertNotIn(needle, data)
+            for stream in jpeg_streams(data):
+                self.assertNotIn(b"Exif\0", stream)
+
+    def test_installed_desktop_entries_are_named_with_the_caption(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", str(CARD), "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+            entries = sorted(Path(prefix, "share", "applications").glob("*.desktop"))
+            self.assertEqual(len(entries), 2)
+            for entry in entries:
+                with self.subTest(entry=entry.name):
+                    lines = entry.read_text(encoding="utf-8").splitlines()
+                    names = [line for line in lines if re.match(r"(Name|X-GNOME-FullName)(\[\w+\])?=", line)]
+                    self.assertIn(f"Name={CAPTION}", names)
+                    self.assertTrue(names and all(line.split("=", 1)[1].startswith(CAPTION) for line in names), names)
+                    if shutil.which("desktop-file-validate"):
+                        result = subprocess.run(["desktop-file-validate", str(entry)], capture_output=True, text=True)
+                        self.assertEqual(result.stdout + result.stderr, "")
+            for metainfo in Path(prefix, "share", "metainfo").glob("*.xml"):
+                self.assertIn(f"<name>{CAPTION}</name>", metainfo.read_text(encoding="utf-8"))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
