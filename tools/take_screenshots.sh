@@ -5,6 +5,10 @@
 #
 #   tools/take_screenshots.sh          uses the programs in build/ (FESTCARD_BUILD_DIR)
 #
+# For a card of one's own (tools/make_card.sh), FESTCARD_PICTURES names its
+# pictures (DIR/pictures) and FESTCARD_OWN_CARD_SCREENSHOT the one
+# screenshot taken, of its open card (docs/screenshots/NAME.png).
+#
 # The cards run on a private Xvfb (the server picks a free display number)
 # with no window manager, so a window has no frame: the screenshot is the
 # client area. Everything is done with real X input through xdotool, the way
@@ -19,6 +23,8 @@ out=$top/docs/screenshots
 open_picture=${FESTCARD_OPEN_PICTURE:-4}
 locked_picture=${FESTCARD_LOCKED_PICTURE:-2}
 word=${FESTCARD_UNLOCK_WORD:-Ранок!}
+pictures=${FESTCARD_PICTURES:-$top/resources/pictures}
+own_card=${FESTCARD_OWN_CARD_SCREENSHOT:-}
 
 for tool in Xvfb setxkbmap xdotool xwininfo import convert compare; do
     command -v "$tool" >/dev/null || {
@@ -85,7 +91,7 @@ settled() {
 # picture's by at most 2 of 255 on average.
 shows_picture() {
     [ -e "$work/picture-$1.ppm" ] ||
-        convert "$top/resources/pictures/$1.jpg" -resize '800x600!' -resize '32x24!' -depth 8 "$work/picture-$1.ppm"
+        convert "$pictures/$1.jpg" -resize '800x600!' -resize '32x24!' -depth 8 "$work/picture-$1.ppm"
     grab "$work/a.ppm"
     convert "$work/a.ppm" -crop 800x600+5+5 +repage -resize '32x24!' -depth 8 "$work/shown.ppm"
     local error
@@ -133,8 +139,9 @@ xdotool windowfocus --sync "$window"
 go_to_picture "$open_picture"
 wait_for "festcard-open to show picture $open_picture" shows_picture "$open_picture"
 wait_for "festcard-open to settle" settled
-save festcard-open
+save "${own_card:-festcard-open}"
 stop_card
+[ -z "$own_card" ] || exit 0
 
 # The locked card: the word into the password field, Tab to the slider.
 start_card festcard-locked

@@ -92,9 +92,9 @@ class ContentsTest(unittest.TestCase):
             data = program.read_bytes()
             for needle in MARKERS + latitude:
                 with self.subTest(program=program.name, planted=needle):
-                    self.assertNotIn(needle, data)
-            for stream in jpeg_streams(data):
-                self.assertNotIn(b"Exif\0", stream)
+                    self.assertFalse(needle in data, f"{needle!r} is in {program.name}")
+            for number, stream in enumerate(jpeg_streams(data)):
+                self.assertFalse(b"Exif\0" in stream, f"an Exif block in picture stream {number} of {program.name}")
 
     def test_installed_desktop_entries_are_named_with_the_caption(self):
         with tempfile.TemporaryDirectory() as prefix:
