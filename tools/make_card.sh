@@ -84,8 +84,11 @@ for pair in UnlockWord:--word CardCaption:--caption; do
 done >"$settings"
 
 # The build tree keeps the word (in CMakeCache.txt and the file the hasher
-# reads): what configuring writes is the user's alone.
-(umask 077 && cmake -S "$top" -B "$out" -G Ninja -C "$settings" -DBUILD_TESTING=OFF -DCardPictures="$pictures" >/dev/null)
+# reads): what configuring writes is the user's alone. A release build, as
+# the card goes to others: without debug information, which would carry
+# the paths of this machine's build folder.
+(umask 077 && cmake -S "$top" -B "$out" -G Ninja -C "$settings" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCardPictures="$pictures" >/dev/null)
 cmake --build "$out"
 
 echo

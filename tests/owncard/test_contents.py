@@ -96,6 +96,15 @@ class ContentsTest(unittest.TestCase):
             for number, stream in enumerate(jpeg_streams(data)):
                 self.assertFalse(b"Exif\0" in stream, f"an Exif block in picture stream {number} of {program.name}")
 
+    def test_no_path_of_the_machine_that_built_it_is_in_the_programs(self):
+        # Debug information would carry the build folder's path, and with it
+        # the name of the user who made the card.
+        for program in PROGRAMS:
+            data = program.read_bytes()
+            for path in (CARD.resolve(), PHOTOS.resolve()):
+                with self.subTest(program=program.name, path=path):
+                    self.assertFalse(str(path).encode() in data, f"{path} is in {program.name}")
+
     def test_installed_desktop_entries_are_named_with_the_caption(self):
         with tempfile.TemporaryDirectory() as prefix:
             subprocess.run(["cmake", "--install", str(CARD), "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
