@@ -6,8 +6,9 @@ Usage: tests/owncard/make_test_photos.py FOLDER   writes the eight photos into F
 Each has its own size and shape (4:3, 3:4, 3:2, 16:9, square, a panorama,
 9:16, a small one) and its own Exif orientation (all eight values); one is a
 PNG, one CMYK, one grey, one WebP, one progressive. Some carry a GPS
-position, a camera serial number, a maker's name, XMP or a comment, each
-with a marker text of its own (MARKERS), which must not reach the card.
+position, a camera serial number, a maker's name, an Exif thumbnail, XMP or a
+comment, each with a marker text of its own (MARKERS), or a colour profile
+(sRGB), none of which must reach the card.
 
 What each photo shows, once upright, is the same kind of scene: colour
 ramps across and down, rings around the centre and a bar mark in the top
@@ -20,10 +21,10 @@ import struct
 import sys
 from pathlib import Path
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageCms, ImageDraw
 
 # The texts planted in the photos' metadata.
-MARKERS = [b"FCGPSDATUM1", b"FCGPSDATUM7", b"FCSERIAL2", b"FCMAKER2", b"FCXMP8", b"FCCOMMENT8"]
+MARKERS = [b"FCGPSDATUM1", b"FCGPSDATUM7", b"FCSERIAL2", b"FCMAKER2", b"FCTHUMB2", b"FCXMP8", b"FCCOMMENT8"]
 # The latitude in the GPS blocks: 48 deg 51 min 29.5 s, as TIFF rationals.
 LATITUDE = ((48, 1), (51, 1), (59, 2))
 
@@ -43,12 +44,12 @@ STORED = {
 # (file name, upright size, orientation, how it is stored, metadata)
 PHOTOS = [
     ("01-harbour.jpg", (3200, 2400), 1, "jpeg", {"gps": b"FCGPSDATUM1"}),
-    ("02-dog.jpg", (1200, 1600), 6, "jpeg", {"serial": b"FCSERIAL2", "maker": b"FCMAKER2"}),
+    ("02-dog.jpg", (1200, 1600), 6, "jpeg", {"serial": b"FCSERIAL2", "maker": b"FCMAKER2", "thumbnail": b"FCTHUMB2"}),
     ("03-snow.png", (900, 600), 3, "png", {}),
     ("04-print.jpg", (1920, 1080), 8, "cmyk", {}),
     ("05-window.jpg", (1000, 1000), 2, "grey", {}),
     ("06-hills.webp", (2400, 1000), 5, "webp", {}),
-    ("07-tower.jpg", (900, 1600), 7, "progressive", {"gps": b"FCGPSDATUM7"}),
+    ("07-tower.jpg", (900, 1600), 7, "progressive", {"gps": b"FCGPSDATUM7", "icc": True}),
     ("08-small.jpg", (640, 480), 4, "jpeg", {"xmp": b"FCXMP8", "comment": b"FCCOMMENT8"}),
 ]
 
@@ -81,7 +82,27 @@ def exif_block(orientation, metadata):
         exif[0x8769] = {0xA431: metadata["serial"].decode()}
     if "gps" in metadata:
         exif[0x8825] = {1: "N", 2: tuple(a / b for a, b in LATITUDE), 0x12: metadata["gps"].decode()}
-    return exif.tobytes()
+    block = exif.tobytes()
+    return with_thumbnail(block, metadata["thumbnail"]) if "thumbnail" in metadata else block
+
+
+def with_thumbnail(block, marker):
+    """The Exif block with a second IFD holding a small JPEG thumbnail whose comment is marker."""
+    thumbnail = io.BytesIO()
+    Image.new("RGB", (16, 12), "orange").save(thumbnail, "JPEG")
+    thumbnail = with_segments(thumbnail.getvalue(), {"comment": marker})
+    tiff = bytearray(block[6:])  # after "Exif\0\0"
+    order = "<" if tiff[:2] == b"II" else ">"
+    ifd0 = struct.unpack(order + "I", tiff[4:8])[0]
+    next_pointer = ifd0 + 2 + 12 * struct.unpack(order + "H", tiff[ifd0:ifd0 + 2])[0]
+    ifd1 = len(tiff) + len(tiff) % 2
+    tiff += b"\0" * (ifd1 - len(tiff))
+    tiff[next_pointer:next_pointer + 4] = struct.pack(order + "I", ifd1)
+    data = ifd1 + 2 + 2 * 12 + 4
+    tiff += struct.pack(order + "H", 2)
+    tiff += struct.pack(order + "HHII", 0x0201, 4, 1, data) + struct.pack(order + "HHII", 0x0202, 4, 1, len(thumbnail))
+    tiff += struct.pack(order + "I", 0) + thumbnail
+    return block[:6] + bytes(tiff)
 
 
 def with_segments(jpeg, metadata):
@@ -105,7 +126,8 @@ def encode(image, kind, exif, metadata):
         image.save(stream, "WEBP", exif=exif, quality=95)
     else:
         image = {"cmyk": image.convert("CMYK"), "grey": image.convert("L")}.get(kind, image)
-        image.save(stream, "JPEG", exif=exif, quality=95, progressive=kind == "progressive")
+        icc = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes() if metadata.get("icc") else None
+        image.save(stream, "JPEG", exif=exif, quality=95, progressive=kind == "progressive", icc_profile=icc)
     data = stream.getvalue()
     return with_segments(data, metadata) if kind not in ("png", "webp") else data
 

@@ -85,12 +85,13 @@ class ContentsTest(unittest.TestCase):
         latitude = [rationals(LATITUDE, order) for order in ("<", ">")]
         photos = b"".join(path.read_bytes() for path in PHOTOS.iterdir())
         # The scan finds what was planted where it is known to be.
-        for needle in MARKERS:
+        profile = [b"ICC_PROFILE\0"]
+        for needle in MARKERS + profile:
             self.assertIn(needle, photos)
         self.assertTrue(any(needle in photos for needle in latitude), "the GPS latitude")
         for program in PROGRAMS:
             data = program.read_bytes()
-            for needle in MARKERS + latitude:
+            for needle in MARKERS + latitude + profile:
                 with self.subTest(program=program.name, planted=needle):
                     self.assertFalse(needle in data, f"{needle!r} is in {program.name}")
             for number, stream in enumerate(jpeg_streams(data)):
