@@ -2,6 +2,7 @@
 // accessibility interfaces of its controls report, and that every step can be
 // taken with keys alone. Built once for each program.
 
+#include "cardtest.h"
 #include "cardview.h"
 #include "unit1.h"
 
@@ -10,12 +11,6 @@
 #include <QTest>
 
 #include <memory>
-
-#ifdef FESTCARD_LOCKED
-constexpr bool kLocked = true;
-#else
-constexpr bool kLocked = false;
-#endif
 
 namespace {
 
@@ -27,16 +22,12 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(focus, key, modifiers);
 }
 
-// QTest::keyClicks takes only Latin-1: each character goes as a key of its own.
+// Text goes where the keyboard focus is.
 void type(const QString& text)
 {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY2(focus, "nothing has the keyboard focus");
-    for (const QChar character : text) {
-        const auto key = Qt::Key(character.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, focus, key, QString(character), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, focus, key, QString(character), Qt::NoModifier);
-    }
+    TypeText(focus, text);
 }
 
 } // namespace

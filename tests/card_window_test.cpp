@@ -1,6 +1,7 @@
 // The card window as it first appears: its settings, its controls and what the
 // picture area shows. Built once for each program.
 
+#include "cardtest.h"
 #include "cardview.h"
 #include "tapplication.h"
 #include "tjpegimage.h"
@@ -10,12 +11,6 @@
 #include <QTest>
 
 #include <memory>
-
-#ifdef FESTCARD_LOCKED
-constexpr bool kLocked = true;
-#else
-constexpr bool kLocked = false;
-#endif
 
 class CardWindowTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The locked card's gate: typing the unlock word into the password field
 // enables the slider, and nothing else does.
 
+#include "cardtest.h"
 #include "cardview.h"
 #include "unit1.h"
 
@@ -29,21 +30,11 @@ class GateTest : public QObject {
 
     std::unique_ptr<TForm1> form;
 
-    // QTest::keyClicks takes only Latin-1: each character goes as a key of its own.
-    static void typeText(QWidget* field, const QString& text)
-    {
-        for (const QChar character : text) {
-            const auto key = Qt::Key(character.toUpper().unicode());
-            QTest::sendKeyEvent(QTest::Press, field, key, QString(character), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, field, key, QString(character), Qt::NoModifier);
-        }
-    }
-
     void perform(const QString& action)
     {
         TEdit* field = form->Edit1;
         if (action.startsWith(QLatin1String("type:"))) {
-            typeText(field, action.mid(5));
+            TypeText(field, action.mid(5));
         } else if (action.startsWith(QLatin1String("paste:"))) {
             QGuiApplication::clipboard()->setText(action.mid(6));
             QTest::keySequence(field, QKeySequence::Paste);

@@ -1,6 +1,7 @@
 // The slider chooses the picture: every operation on it shows exactly the
 // picture at its position, judged from the rendered picture area.
 
+#include "cardtest.h"
 #include "cardview.h"
 #include "unit1.h"
 
@@ -8,11 +9,9 @@
 
 #include <memory>
 
-#ifdef FESTCARD_LOCKED
-constexpr int kFirstPicture = 0; // the locked card starts with every pane hidden
-#else
-constexpr int kFirstPicture = 8; // the open card starts with every pane shown
-#endif
+// The locked card starts with every pane hidden, the open one with every
+// pane shown, picture 8 on top.
+constexpr int kFirstPicture = kLocked ? 0 : 8;
 
 namespace {
 

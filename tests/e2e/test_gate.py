@@ -3,11 +3,19 @@
 nothing until the unlock word is typed into the password field; then the
 slider works and each operation shows the picture at its position."""
 
+import os
 import unittest
 
 import xcard
 
-WORD = "Ранок!"
+# The build's unlock word (CMake's UnlockWord), from CTest.
+WORD = os.environ["FESTCARD_UNLOCK_WORD"]
+# The word but its last character, and that character.
+PREFIX, LAST = WORD[:-1], WORD[-1:]
+# A slip two characters before the end: the first character typed wrong.
+SLIP_AT = len(WORD) - 3
+SLIP = WORD[:SLIP_AT] + ("а" if WORD[SLIP_AT] != "а" else "о") + WORD[SLIP_AT + 1:-1]
+FIRST_CASE_CHANGED = WORD[0].swapcase() + WORD[1:]
 # Typed after an operation that must change nothing: when its star shows,
 # the program has handled everything sent before it.
 MARK = "ж"
@@ -15,10 +23,10 @@ MARK = "ж"
 # (name, what is typed into the field, whether the slider then works)
 WORDS = [
     ("the word unlocks", WORD, True),
-    ("a lower-case first letter does not", "ранок!", False),
-    ("the word without its exclamation mark does not", "Ранок", False),
-    ("a leading space does not", " Ранок!", False),
-    ("a doubled letter does not", "Ранокк!", False),
+    ("the first letter in the other case does not", FIRST_CASE_CHANGED, False),
+    ("the word without its last character does not", PREFIX, False),
+    ("a leading space does not", " " + WORD, False),
+    ("a doubled letter does not", PREFIX + WORD[-2] + LAST, False),
     ("typing on after the word keeps the slider working", WORD + "!", True),
 ]
 
@@ -30,28 +38,28 @@ SEQUENCES = [
      [("click", "right"), ("key", "Right"), ("click_field", None), ("type", MARK), ("expect", (0, 1, 1)),
       ("locked", None)]),
     ("while locked Tab stays in the field and arrows show nothing",
-     [("click_field", None), ("type", "Ранок"), ("expect", (0, 1, 5)), ("key", "Tab"), ("key", "Right"),
-      ("type", MARK), ("expect", (0, 1, 6)), ("locked", None)]),
+     [("click_field", None), ("type", PREFIX), ("expect", (0, 1, len(PREFIX))), ("key", "Tab"), ("key", "Right"),
+      ("type", MARK), ("expect", (0, 1, len(PREFIX) + 1)), ("locked", None)]),
     ("the word typed in two goes",
-     [("click_field", None), ("type", "Ранок"), ("expect", (0, 1, 5)), ("locked", None), ("type", "!"),
-      ("expect", (0, 1, 6)), ("click", "right"), ("expect", (3, 3, 6))]),
+     [("click_field", None), ("type", PREFIX), ("expect", (0, 1, len(PREFIX))), ("locked", None), ("type", LAST),
+      ("expect", (0, 1, len(WORD))), ("click", "right"), ("expect", (3, 3, len(WORD)))]),
     ("a slip mended with BackSpace",
-     [("click_field", None), ("type", "Ранак"), ("expect", (0, 1, 5)), ("key", "BackSpace"), ("key", "BackSpace"),
-      ("expect", (0, 1, 3)), ("locked", None), ("type", "ок!"), ("expect", (0, 1, 6)), ("click", "right"),
-      ("expect", (3, 3, 6))]),
+     [("click_field", None), ("type", SLIP), ("expect", (0, 1, len(SLIP))), ("key", "BackSpace"), ("key", "BackSpace"),
+      ("expect", (0, 1, SLIP_AT)), ("locked", None), ("type", WORD[SLIP_AT:]), ("expect", (0, 1, len(WORD))),
+      ("click", "right"), ("expect", (3, 3, len(WORD)))]),
     # Tab into the field selects its text, so what is typed then replaces it.
     ("keyboard only: Tab to the slider, arrows move it, Tab back to the field",
-     [("click_field", None), ("type", WORD), ("expect", (0, 1, 6)), ("key", "Tab"), ("key", "Right"),
-      ("expect", (2, 2, 6)), ("key", "Right"), ("expect", (3, 3, 6)), ("key", "Left"), ("expect", (2, 2, 6)),
+     [("click_field", None), ("type", WORD), ("expect", (0, 1, len(WORD))), ("key", "Tab"), ("key", "Right"),
+      ("expect", (2, 2, len(WORD))), ("key", "Right"), ("expect", (3, 3, len(WORD))), ("key", "Left"), ("expect", (2, 2, len(WORD))),
       ("key", "Tab"), ("type", MARK), ("expect", (2, 2, 1)), ("key", "Shift+Tab"), ("key", "Right"),
       ("expect", (3, 3, 1))]),
     ("the first operation at the minimum shows picture 1",
-     [("click_field", None), ("type", WORD), ("expect", (0, 1, 6)), ("key", "Tab"), ("key", "Left"),
-      ("expect", (1, 1, 6))]),
+     [("click_field", None), ("type", WORD), ("expect", (0, 1, len(WORD))), ("key", "Tab"), ("key", "Left"),
+      ("expect", (1, 1, len(WORD)))]),
     ("clicks beside the thumb page by two",
-     [("click_field", None), ("type", WORD), ("expect", (0, 1, 6)), ("click", "right"), ("expect", (3, 3, 6)),
-      ("click", "right"), ("expect", (5, 5, 6)), ("click", "left"), ("expect", (3, 3, 6)), ("key", "End"),
-      ("expect", (8, 8, 6)), ("click", "left"), ("expect", (6, 6, 6))]),
+     [("click_field", None), ("type", WORD), ("expect", (0, 1, len(WORD))), ("click", "right"), ("expect", (3, 3, len(WORD))),
+      ("click", "right"), ("expect", (5, 5, len(WORD))), ("click", "left"), ("expect", (3, 3, len(WORD))), ("key", "End"),
+      ("expect", (8, 8, len(WORD))), ("click", "left"), ("expect", (6, 6, len(WORD)))]),
 ]
 
 
