@@ -14,6 +14,7 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
+from xml.etree import ElementTree
 
 from make_test_photos import LATITUDE, MARKERS
 
@@ -120,8 +121,10 @@ class ContentsTest(unittest.TestCase):
                     if shutil.which("desktop-file-validate"):
                         result = subprocess.run(["desktop-file-validate", str(entry)], capture_output=True, text=True)
                         self.assertEqual(result.stdout + result.stderr, "")
-            for metainfo in Path(prefix, "share", "metainfo").glob("*.xml"):
-                self.assertIn(f"<name>{CAPTION}</name>", metainfo.read_text(encoding="utf-8"))
+            metainfos = sorted(Path(prefix, "share", "metainfo").glob("*.xml"))
+            self.assertEqual(len(metainfos), 2)
+            for metainfo in metainfos:
+                self.assertEqual(ElementTree.parse(metainfo).getroot().findtext("name"), CAPTION, metainfo.name)
 
 
 if __name__ == "__main__":
