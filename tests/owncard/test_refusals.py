@@ -60,19 +60,34 @@ class RefusalsTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def check(self, change, arguments, culprit):
+    def refuse(self, change, arguments, culprit, out=None):
         case = Path(tempfile.mkdtemp(dir=self.work))
         photos = case / "photos"
         shutil.copytree(self.good, photos)
         if change:
             change(photos)
-        out = case / "card"
+        out = out or case / "card"
         result = subprocess.run([str(MAKE_CARD), str(photos), *arguments, "--out", str(out)],
                                 capture_output=True, timeout=600)
         message = result.stderr.decode(errors="replace")
         self.assertEqual(result.returncode, 1, message)
         self.assertIn(culprit, message)
+
+    def check(self, change, arguments, culprit):
+        out = Path(tempfile.mkdtemp(dir=self.work)) / "card"
+        self.refuse(change, arguments, culprit, out)
         self.assertFalse(out.exists(), "the output folder was made")
+
+    def test_a_refusal_leaves_an_earlier_card_as_it_was(self):
+        # A broken last photo: the seven before it are prepared first.
+        out = Path(tempfile.mkdtemp(dir=self.work)) / "card"
+        (out / "pictures").mkdir(parents=True)
+        for n in range(1, 9):
+            (out / "pictures" / f"{n}.jpg").write_bytes(b"earlier %d" % n)
+        before = {path: path.read_bytes() for path in out.rglob("*") if path.is_file()}
+        self.refuse(lambda f: truncate(f, "08-small.jpg"), [], "08-small.jpg", out)
+        self.assertEqual({path: path.read_bytes() for path in out.rglob("*") if path.is_file()}, before)
+        self.assertEqual(sorted(out.rglob("*")), sorted(set(before) | {out / "pictures"}))
 
 
 def make_test(change, arguments, culprit):
