@@ -208,10 +208,39 @@ private slots:
 
     void noEventsWhileDestroying()
     {
+        // A control that goes first when the form is destroyed, and changes
+        // the field's text and the slider's position as it goes.
+        class ChangesAsItGoes : public QWidget {
+        public:
+            explicit ChangesAsItGoes(TCountingForm* form)
+                : QWidget(form)
+                , m_field(form->Edit1)
+                , m_slider(form->TrackBar1)
+            {
+                lower(); // first among the form's controls, so deleted first
+            }
+            ~ChangesAsItGoes() override
+            {
+                m_field->setText(QStringLiteral("changed while the window goes"));
+                m_slider->setValue(m_slider->Position() + 1);
+            }
+
+        private:
+            TEdit* m_field;
+            TTrackBar* m_slider;
+        };
+
+        // Qt itself calls no handler of a form whose class's destructor has
+        // run; what else listens to the controls' events must not hear them
+        // either.
         auto* form = TForm::Create<TCountingForm>();
         form->show();
-        form->Edit1->setFocus();
-        delete form; // would crash if the field's change reached the half-destroyed form
+        new ChangesAsItGoes(form);
+        int raised = 0;
+        connect(form->Edit1, &TEdit::Change, this, [&raised] { ++raised; });
+        connect(form->TrackBar1, &TTrackBar::Change, this, [&raised] { ++raised; });
+        delete form;
+        QCOMPARE(raised, 0);
     }
 
     void handlerErrorIsShownAndTheProgramGoesOn()
