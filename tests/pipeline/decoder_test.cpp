@@ -2,6 +2,7 @@
 // card takes, compared with libjpeg's own decode at full size, averaged down
 // to the output size in double precision.
 
+#include "areamean.h"
 #include "jpegencoder.h"
 #include "libjpegdecode.h"
 #include "tjpegimage.h"
@@ -59,21 +60,6 @@ QByteArray encode(const Encoding& encoding)
     });
 }
 
-// The mean of the input area output pixel (x, y) covers, one channel.
-double areaMean(const QImage& input, QSize target, int x, int y, Channel channel)
-{
-    const double sx = double(input.width()) / target.width(), sy = double(input.height()) / target.height();
-    double sum = 0;
-    for (int j = int(y * sy); j < std::min(input.height(), int(std::ceil((y + 1) * sy))); ++j) {
-        const double wy = std::min(j + 1.0, (y + 1) * sy) - std::max(double(j), y * sy);
-        for (int i = int(x * sx); i < std::min(input.width(), int(std::ceil((x + 1) * sx))); ++i) {
-            const double wx = std::min(i + 1.0, (x + 1) * sx) - std::max(double(i), x * sx);
-            sum += channel(input.pixel(i, j)) * wx * wy;
-        }
-    }
-    return sum / (sx * sy);
-}
-
 struct Difference {
     double mean = 0;
     double largest = 0;
@@ -86,7 +72,7 @@ Difference compare(const QImage& decoded, const QImage& full, QSize target)
         for (int x = 0; x < target.width(); ++x) {
             const QRgb pixel = decoded.pixel(x, y);
             for (const Channel channel : kChannels) {
-                const double off = std::abs(channel(pixel) - areaMean(full, target, x, y, channel));
+                const double off = std::abs(channel(pixel) - AreaMean(full, target, x, y, channel));
                 difference.mean += off;
                 difference.largest = std::max(difference.largest, off);
             }

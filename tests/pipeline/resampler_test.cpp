@@ -1,8 +1,9 @@
 // Reducing and enlarging picture planes while their rows stream in, and
-// turning the planes' values into pixels: compared with plain references
-// that upsample, average and interpolate each output pixel in double
-// precision.
+// turning the planes' values into pixels: small planes worked out by hand,
+// reductions of noise against the mean of the area each output pixel covers,
+// and the same output whatever number of rows arrives at a time.
 
+#include "areamean.h"
 #include "pixelpacking.h"
 #include "planeresampler.h"
 
@@ -29,6 +30,21 @@ Plane noise(QSize size, quint32 seed)
     for (int i = 0; i < size.width() * size.height(); ++i)
         plane.samples.push_back(random.bounded(256));
     return plane;
+}
+
+QImage asImage(const Plane& plane)
+{
+    QImage image(plane.size, QImage::Format_Grayscale8);
+    for (int y = 0; y < plane.size.height(); ++y)
+        for (int x = 0; x < plane.size.width(); ++x)
+            image.scanLine(y)[x] = uchar(plane.at(x, y));
+    return image;
+}
+
+// The plane's size in samples when the full picture is natural and each sample spans factor pixels.
+QSize planeSize(QSize natural, QSize factor)
+{
+    return QSize((natural.width() + factor.width() - 1) / factor.width(), (natural.height() + factor.height() - 1) / factor.height());
 }
 
 // Feeds the plane's rows as the decoder does, a block at a time, with the
@@ -63,108 +79,139 @@ Plane resample(const Plane& plane, QSize natural, QSize factor, QSize target, in
     return out;
 }
 
-// The plane at full size as libjpeg's smooth upsampling makes it: for a
-// factor of 2 each pixel is 3/4 of its own sample and 1/4 of the nearer
-// neighbour, across and down; other factors repeat each sample.
-double upsampled(const Plane& plane, QSize factor, int x, int y)
-{
-    const auto taps = [](int i, int f, int count) {
-        std::vector<std::pair<int, double>> result;
-        if (f == 2) {
-            const int own = i / 2, neighbour = std::clamp(i % 2 ? own + 1 : own - 1, 0, count - 1);
-            result = { { own, 0.75 }, { neighbour, 0.25 } };
-        } else {
-            result = { { i / f, 1.0 } };
-        }
-        return result;
-    };
-    double value = 0;
-    for (const auto& [sy, wy] : taps(y, factor.height(), plane.size.height()))
-        for (const auto& [sx, wx] : taps(x, factor.width(), plane.size.width()))
-            value += plane.at(sx, sy) * wx * wy;
-    return value;
-}
-
-// One axis of the output: the full-size pixels output sample i is made of.
-std::vector<std::pair<int, double>> outputTaps(int i, int natural, int target)
-{
-    std::vector<std::pair<int, double>> result;
-    const double scale = double(natural) / target;
-    if (target <= natural) {
-        // The share of each pixel in the area the output sample covers.
-        for (int j = int(i * scale); j < std::min(natural, int(std::ceil((i + 1) * scale))); ++j)
-            result.emplace_back(j, (std::min(j + 1.0, (i + 1) * scale) - std::max(double(j), i * scale)) / scale);
-    } else {
-        // Linear between the two pixel centres around the sample's centre.
-        const double centre = (i + 0.5) * scale - 0.5;
-        const int left = int(std::floor(centre));
-        result.emplace_back(std::clamp(left, 0, natural - 1), 1 - (centre - left));
-        result.emplace_back(std::clamp(left + 1, 0, natural - 1), centre - left);
-    }
-    return result;
-}
-
-double reference(const Plane& plane, QSize natural, QSize factor, QSize target, int x, int y)
-{
-    double value = 0;
-    for (const auto& [fy, wy] : outputTaps(y, natural.height(), target.height()))
-        for (const auto& [fx, wx] : outputTaps(x, natural.width(), target.width()))
-            value += upsampled(plane, factor, fx, fy) * wx * wy;
-    return value;
-}
-
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<double>)
 
 class ResamplerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void matchesTheReference_data()
+    void workedOutByHand_data()
     {
         QTest::addColumn<QSize>("natural");
         QTest::addColumn<QSize>("factor");
+        QTest::addColumn<std::vector<double>>("plane"); // row by row
         QTest::addColumn<QSize>("target");
+        QTest::addColumn<std::vector<double>>("expected");
         QTest::addColumn<double>("tolerance");
-        // Reducing a plane at full size weighs whole-number overlaps: as
-        // exact as single precision. Everything else has 14-bit weights
-        // across, within a few hundredths of a level.
-        QTest::newRow("same size") << QSize(13, 9) << QSize(1, 1) << QSize(13, 9) << 1e-3;
-        QTest::newRow("halved") << QSize(40, 30) << QSize(1, 1) << QSize(20, 15) << 1e-3;
-        QTest::newRow("4:3 reduced") << QSize(64, 48) << QSize(1, 1) << QSize(50, 37) << 1e-3;
-        QTest::newRow("16:10 squeezed to 4:3") << QSize(84, 53) << QSize(1, 1) << QSize(40, 30) << 1e-3;
-        QTest::newRow("odd factors") << QSize(37, 23) << QSize(1, 1) << QSize(10, 7) << 1e-3;
-        QTest::newRow("rows that share no factor") << QSize(30, 127) << QSize(1, 1) << QSize(20, 75) << 1e-3;
-        QTest::newRow("to a single pixel") << QSize(17, 11) << QSize(1, 1) << QSize(1, 1) << 1e-3;
-        QTest::newRow("one row") << QSize(29, 1) << QSize(1, 1) << QSize(6, 1) << 1e-3;
-        QTest::newRow("enlarged") << QSize(16, 12) << QSize(1, 1) << QSize(40, 30) << 0.05;
-        QTest::newRow("wider, lower") << QSize(16, 24) << QSize(1, 1) << QSize(40, 10) << 0.05;
-        QTest::newRow("4:2:0 chroma reduced") << QSize(84, 53) << QSize(2, 2) << QSize(40, 30) << 0.05;
-        QTest::newRow("4:2:0 chroma, odd sizes") << QSize(37, 23) << QSize(2, 2) << QSize(25, 20) << 0.05;
-        QTest::newRow("4:2:0 chroma enlarged") << QSize(32, 24) << QSize(2, 2) << QSize(50, 37) << 0.05;
-        QTest::newRow("4:2:2 chroma") << QSize(64, 48) << QSize(2, 1) << QSize(50, 37) << 0.05;
-        QTest::newRow("4:4:0 chroma") << QSize(64, 48) << QSize(1, 2) << QSize(50, 37) << 0.05;
-        QTest::newRow("4:1:1 chroma") << QSize(64, 48) << QSize(4, 1) << QSize(50, 37) << 0.05;
+        // Whole-number overlaps, for a plane at full size that is reduced,
+        // are as exact as single precision; everything else has 14-bit
+        // weights across, within a few hundredths of a level.
+        QTest::newRow("same size") << QSize(3, 2) << QSize(1, 1) << std::vector<double> { 10, 20, 30, 40, 50, 60 }
+                                   << QSize(3, 2) << std::vector<double> { 10, 20, 30, 40, 50, 60 } << 1e-3;
+        // Each output pixel is the mean of a 2 x 2 square.
+        QTest::newRow("halved") << QSize(4, 2) << QSize(1, 1) << std::vector<double> { 0, 10, 20, 30, 40, 50, 60, 70 }
+                                << QSize(2, 1) << std::vector<double> { 25, 45 } << 1e-3;
+        // Three to two: (0 + 30 / 2) / 1.5 and (30 / 2 + 90) / 1.5.
+        QTest::newRow("three to two, half a pixel shared") << QSize(3, 1) << QSize(1, 1) << std::vector<double> { 0, 30, 90 }
+                                                           << QSize(2, 1) << std::vector<double> { 10, 70 } << 1e-3;
+        QTest::newRow("to a single pixel") << QSize(3, 2) << QSize(1, 1) << std::vector<double> { 0, 10, 20, 30, 40, 50 }
+                                           << QSize(1, 1) << std::vector<double> { 25 } << 1e-3;
+        // Centres at -0.25, 0.25, 0.75 and 1.25 of the input's pixels; the
+        // edges repeat the outer pixels.
+        QTest::newRow("enlarged twice") << QSize(2, 1) << QSize(1, 1) << std::vector<double> { 0, 100 }
+                                        << QSize(4, 1) << std::vector<double> { 0, 25, 75, 100 } << 0.05;
+        QTest::newRow("enlarged twice down") << QSize(1, 2) << QSize(1, 1) << std::vector<double> { 0, 100 }
+                                             << QSize(1, 4) << std::vector<double> { 0, 25, 75, 100 } << 0.05;
+        // libjpeg's smooth upsampling: 3/4 of a pixel's own sample and 1/4
+        // of the nearer neighbour's, the edges their own.
+        QTest::newRow("4:2:2 chroma at full size") << QSize(4, 1) << QSize(2, 1) << std::vector<double> { 0, 80 }
+                                                   << QSize(4, 1) << std::vector<double> { 0, 20, 60, 80 } << 0.05;
+        // At full size the rows are 0 20 60 80, 40 60 100 120, 120 140 180
+        // 200 and 160 180 220 240; each output pixel is the mean of a square.
+        QTest::newRow("4:2:0 chroma halved") << QSize(4, 4) << QSize(2, 2) << std::vector<double> { 0, 80, 160, 240 }
+                                             << QSize(2, 2) << std::vector<double> { 30, 90, 150, 210 } << 0.05;
+        // Other factors repeat each sample.
+        QTest::newRow("4:1:1 chroma at full size") << QSize(8, 1) << QSize(4, 1) << std::vector<double> { 10, 90 }
+                                                   << QSize(8, 1) << std::vector<double> { 10, 10, 10, 10, 90, 90, 90, 90 } << 0.05;
+        QTest::newRow("4:1:1 chroma quartered") << QSize(8, 1) << QSize(4, 1) << std::vector<double> { 10, 90 }
+                                                << QSize(2, 1) << std::vector<double> { 10, 90 } << 0.05;
     }
 
-    void matchesTheReference()
+    void workedOutByHand()
     {
         QFETCH(QSize, natural);
         QFETCH(QSize, factor);
+        QFETCH(std::vector<double>, plane);
         QFETCH(QSize, target);
+        QFETCH(std::vector<double>, expected);
         QFETCH(double, tolerance);
-        const QSize planeSize((natural.width() + factor.width() - 1) / factor.width(), (natural.height() + factor.height() - 1) / factor.height());
-        const Plane plane = noise(planeSize, 7);
+        const Plane in { planeSize(natural, factor), plane };
+        QCOMPARE(in.samples.size(), std::size_t(in.size.width()) * in.size.height());
+        for (const int rowsAtOnce : { 1, 8 }) {
+            const Plane out = resample(in, natural, factor, target, rowsAtOnce);
+            QCOMPARE(out.samples.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                if (std::abs(out.samples[i] - expected[i]) > tolerance)
+                    QFAIL(qPrintable(QStringLiteral("sample %1 in blocks of %2: %3, not %4").arg(i).arg(rowsAtOnce).arg(out.samples[i]).arg(expected[i])));
+        }
+    }
+
+    void reducesToTheAreaMean_data()
+    {
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QSize>("target");
+        QTest::newRow("same size") << QSize(13, 9) << QSize(13, 9);
+        QTest::newRow("halved") << QSize(40, 30) << QSize(20, 15);
+        QTest::newRow("4:3 reduced") << QSize(64, 48) << QSize(50, 37);
+        QTest::newRow("16:10 squeezed to 4:3") << QSize(84, 53) << QSize(40, 30);
+        QTest::newRow("odd factors") << QSize(37, 23) << QSize(10, 7);
+        QTest::newRow("rows that share no factor") << QSize(30, 127) << QSize(20, 75);
+        QTest::newRow("to a single pixel") << QSize(17, 11) << QSize(1, 1);
+        QTest::newRow("one row") << QSize(29, 1) << QSize(6, 1);
+    }
+
+    void reducesToTheAreaMean()
+    {
+        // A plane at full size, reduced: whole-number overlaps, as exact as
+        // single precision.
+        QFETCH(QSize, natural);
+        QFETCH(QSize, target);
+        const Plane plane = noise(natural, 7);
+        const QImage image = asImage(plane);
         for (const int rowsAtOnce : { 1, 8, 16 }) {
-            const Plane out = resample(plane, natural, factor, target, rowsAtOnce);
+            const Plane out = resample(plane, natural, QSize(1, 1), target, rowsAtOnce);
             QCOMPARE(out.samples.size(), std::size_t(target.width()) * target.height());
             for (int y = 0; y < target.height(); ++y) {
                 for (int x = 0; x < target.width(); ++x) {
-                    const double expected = reference(plane, natural, factor, target, x, y);
-                    if (std::abs(out.at(x, y) - expected) > tolerance)
+                    const double expected = AreaMean(image, target, x, y, qRed);
+                    if (std::abs(out.at(x, y) - expected) > 1e-3)
                         QFAIL(qPrintable(QStringLiteral("(%1, %2) in blocks of %3: %4, not %5").arg(x).arg(y).arg(rowsAtOnce).arg(out.at(x, y)).arg(expected)));
                 }
             }
         }
+    }
+
+    void sameOutputWhateverRowsArriveAtOnce_data()
+    {
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QSize>("factor");
+        QTest::addColumn<QSize>("target");
+        QTest::newRow("enlarged") << QSize(16, 12) << QSize(1, 1) << QSize(40, 30);
+        QTest::newRow("wider, lower") << QSize(16, 24) << QSize(1, 1) << QSize(40, 10);
+        QTest::newRow("4:2:0 chroma reduced") << QSize(84, 53) << QSize(2, 2) << QSize(40, 30);
+        QTest::newRow("4:2:0 chroma, odd sizes") << QSize(37, 23) << QSize(2, 2) << QSize(25, 20);
+        QTest::newRow("4:2:0 chroma enlarged") << QSize(32, 24) << QSize(2, 2) << QSize(50, 37);
+        QTest::newRow("4:2:2 chroma") << QSize(64, 48) << QSize(2, 1) << QSize(50, 37);
+        QTest::newRow("4:4:0 chroma") << QSize(64, 48) << QSize(1, 2) << QSize(50, 37);
+        QTest::newRow("4:1:1 chroma") << QSize(64, 48) << QSize(4, 1) << QSize(50, 37);
+    }
+
+    void sameOutputWhateverRowsArriveAtOnce()
+    {
+        // What each output is made of is checked by hand above and, for
+        // whole pictures of every sampling, against libjpeg's own decode in
+        // decoder_test; here the rows arriving one, eight or sixteen at a
+        // time, as libjpeg hands them over, must not change it.
+        QFETCH(QSize, natural);
+        QFETCH(QSize, factor);
+        QFETCH(QSize, target);
+        const Plane plane = noise(planeSize(natural, factor), 7);
+        const Plane oneByOne = resample(plane, natural, factor, target, 1);
+        QCOMPARE(oneByOne.samples.size(), std::size_t(target.width()) * target.height());
+        for (const int rowsAtOnce : { 8, 16 })
+            QCOMPARE(resample(plane, natural, factor, target, rowsAtOnce).samples, oneByOne.samples);
     }
 
     void finePatternTurnsGreyWithoutMoire()
