@@ -92,14 +92,22 @@ private slots:
         QTest::addColumn<bool>("progressive");
         QTest::addColumn<QStringList>("segments");
         QTest::addColumn<int>("bytes");
-        QTest::newRow("1") << 1 << QSize(1024, 768) << false << QStringList { "Exif" } << 285077;
-        QTest::newRow("2") << 2 << QSize(1024, 768) << false << QStringList { "JFIF", "Exif", "XMP" } << 148131;
-        QTest::newRow("3") << 3 << QSize(1024, 768) << true << QStringList { "JFIF" } << 100505;
-        QTest::newRow("4") << 4 << QSize(1680, 1050) << false << QStringList { "JFIF" } << 315290;
-        QTest::newRow("5") << 5 << QSize(1680, 1050) << false << QStringList { "JFIF" } << 486553;
-        QTest::newRow("6") << 6 << QSize(1680, 1050) << false << QStringList { "JFIF" } << 255461;
-        QTest::newRow("7") << 7 << QSize(1438, 1018) << false << QStringList { "JFIF" } << 145330;
-        QTest::newRow("8") << 8 << QSize(1024, 768) << false << QStringList { "JFIF", "Exif" } << 114662;
+        // One row per line of the manifest, which tools/make_pictures.py
+        // makes the pictures from.
+        const QList<QByteArray> lines = readResource(QStringLiteral("pictures.txt")).split('\n');
+        QList<int> numbers;
+        for (const QByteArray& line : lines) {
+            if (line.trimmed().isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            QVERIFY2(fields.size() == 6 && (fields[3] == "baseline" || fields[3] == "progressive"), line.constData());
+            const int number = fields[0].toInt();
+            numbers << number;
+            QTest::newRow(fields[0].constData()) << number << QSize(fields[1].toInt(), fields[2].toInt()) << (fields[3] == "progressive")
+                                                 << QString::fromLatin1(fields[4]).split(u',') << fields[5].toInt();
+        }
+        // The card carries exactly pictures 1 to 8.
+        QCOMPARE(numbers, (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8 }));
     }
 
     void pictures()

@@ -2,7 +2,8 @@
 """Paints the card's eight pictures and writes resources/pictures/1.jpg … 8.jpg.
 
 Each picture has a fixed pixel size, JPEG process, set of header segments and
-stream size. The painter of picture N is tools/scenes/sceneN.py; this script
+stream size, listed in resources/pictures.txt (which the tests check the
+committed files against). The painter of picture N is tools/scenes/sceneN.py; this script
 encodes its pixels at the highest quality that fits the stream size, rebuilds
 the header segments, and fills the rest with 0xFF fill bytes before EOI (fill
 bytes add no segment and libjpeg skips them without a warning).
@@ -22,18 +23,23 @@ from pathlib import Path
 TOOLS = Path(__file__).resolve().parent
 sys.path.insert(0, str(TOOLS))
 OUT = TOOLS.parent / "resources" / "pictures"
+MANIFEST = TOOLS.parent / "resources" / "pictures.txt"
 
-# number: (width, height, progressive, header segments, stream size in bytes)
-PICTURES = {
-    1: (1024, 768, False, ("Exif",), 285077),
-    2: (1024, 768, False, ("JFIF", "Exif", "XMP"), 148131),
-    3: (1024, 768, True, ("JFIF",), 100505),
-    4: (1680, 1050, False, ("JFIF",), 315290),
-    5: (1680, 1050, False, ("JFIF",), 486553),
-    6: (1680, 1050, False, ("JFIF",), 255461),
-    7: (1438, 1018, False, ("JFIF",), 145330),
-    8: (1024, 768, False, ("JFIF", "Exif"), 114662),
-}
+
+def read_manifest():
+    """number: (width, height, progressive, header segments, stream size in bytes)"""
+    pictures = {}
+    for line in MANIFEST.read_text(encoding="utf-8").splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        number, width, height, process, segments, size = line.split()
+        if process not in ("baseline", "progressive"):
+            raise SystemExit(f"{MANIFEST}: unknown process {process}")
+        pictures[int(number)] = (int(width), int(height), process == "progressive", tuple(segments.split(",")), int(size))
+    return pictures
+
+
+PICTURES = read_manifest()
 
 SUBSAMPLING = 2  # 4:2:0
 SOI, EOI, SOS = b"\xff\xd8", b"\xff\xd9", 0xDA
