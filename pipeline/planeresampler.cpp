@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
+#include <iterator>
+#include <list>
 #include <mutex>
 
 #ifdef FESTCARD_AVX2
@@ -163,22 +164,37 @@ struct PlaneResampler::Filters {
             downWeights.push_back(static_cast<float>(weight / unit));
     }
 
-    // Pictures of one size share their planes' sizes, and the card's eight
-    // come in three: the last few filters are kept for the next picture.
+    // What the weights take in memory.
+    std::size_t Bytes() const
+    {
+        return sizeof(Filters) + acrossFirsts.size() * sizeof(int) + acrossWeights.size() * sizeof(std::int16_t)
+            + downFirsts.size() * sizeof(int) + downWeights.size() * sizeof(float);
+    }
+
+    // Pictures of one size share their planes' sizes, and so their weights:
+    // the weights made last are kept for the next picture, the least recently
+    // used going first once they take more than kKeptBytes in all.
     static std::shared_ptr<const Filters> For(QSize natural, QSize plane, QSize factor, QSize target)
     {
+        static constexpr std::size_t kKeptBytes = 512 * 1024;
         using Key = std::array<QSize, 4>;
         static std::mutex guard;
-        static std::deque<std::pair<Key, std::shared_ptr<const Filters>>> recent;
+        static std::list<std::pair<Key, std::shared_ptr<const Filters>>> recent;
         const Key key { natural, plane, factor, target };
         const std::lock_guard lock(guard);
-        for (const auto& [known, filters] : recent)
-            if (known == key)
-                return filters;
+        for (auto known = recent.begin(); known != recent.end(); ++known) {
+            if (known->first == key) {
+                recent.splice(recent.begin(), recent, known);
+                return known->second;
+            }
+        }
         auto filters = std::make_shared<const Filters>(natural, plane, factor, target);
         recent.emplace_front(key, filters);
-        if (recent.size() > 6)
-            recent.pop_back();
+        std::size_t kept = 0;
+        for (auto known = recent.begin(); known != recent.end();) {
+            kept += known->second->Bytes();
+            known = kept > kKeptBytes && known != recent.begin() ? recent.erase(known) : std::next(known);
+        }
         return filters;
     }
 };
