@@ -4,14 +4,17 @@ Shared by the install and package tests, so that `cmake --install` and the
 Debian packages are held to the same list.
 """
 
+import os
+
 PROGRAMS = ("festcard-open", "festcard-locked")
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def desktop_id(program):
-    """The reverse-DNS id of a program's desktop entry and AppStream component."""
-    variant = program.removeprefix("festcard-")
-    return "io.github.festcard." + variant.capitalize()
+    """The reverse-DNS id of a program's desktop entry and AppStream component,
+    as the build names it (FESTCARD_DESKTOP_IDS: "program=id,...", from CTest)."""
+    ids = dict(pair.split("=", 1) for pair in os.environ["FESTCARD_DESKTOP_IDS"].split(","))
+    return ids[program]
 
 
 def files_of(program):
