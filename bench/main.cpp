@@ -41,7 +41,7 @@ struct ChildRun {
     std::int64_t startNs = 0;
     Samples samples;
 
-    double Only(const std::string& name) const
+    double only(const std::string& name) const
     {
         const auto found = samples.find(name);
         if (found == samples.end() || found->second.size() != 1)
@@ -150,11 +150,11 @@ Startup startup(const std::vector<std::string>& extraEnvironment)
     std::vector<double> cardMs, floorMs, cardKiB, floorKiB;
     for (int i = 0; i < kStartups; ++i) {
         const ChildRun card = spawnChild("first-frame", extraEnvironment);
-        cardMs.push_back((card.Only("frame_ns") - double(card.startNs)) / 1e6);
-        cardKiB.push_back(card.Only("rss_kib"));
+        cardMs.push_back((card.only("frame_ns") - double(card.startNs)) / 1e6);
+        cardKiB.push_back(card.only("rss_kib"));
         const ChildRun floor = spawnChild("floor", extraEnvironment);
-        floorMs.push_back((floor.Only("frame_ns") - double(floor.startNs)) / 1e6);
-        floorKiB.push_back(floor.Only("rss_kib"));
+        floorMs.push_back((floor.only("frame_ns") - double(floor.startNs)) / 1e6);
+        floorKiB.push_back(floor.only("rss_kib"));
     }
     return { Median(cardMs), Median(floorMs), Median(cardKiB), Median(floorKiB) };
 }
@@ -172,10 +172,10 @@ int drive()
     Report("decode_ms", decode);
     Report("first_frame_over_limit", atOne.cardMs / (atOne.floorMs + decode));
 
-    const double steady = spawnChild("switch").Only("switch_ms");
+    const double steady = spawnChild("switch").only("switch_ms");
     const double first = Median(gatherChild("switch-first", "switch_first_ms", kProcesses));
-    const double naive = spawnChild("switch-naive").Only("switch_naive_ms");
-    const double repaint = spawnChild("repaint").Only("repaint_ms");
+    const double naive = spawnChild("switch-naive").only("switch_naive_ms");
+    const double repaint = spawnChild("repaint").only("repaint_ms");
     Report("switch_ms", steady);
     Report("switch_first_ms", first);
     Report("switch_naive_ms", naive);

@@ -10,12 +10,6 @@
 #include <list>
 #include <mutex>
 
-#ifdef FESTCARD_AVX2
-// planeresampler_avx2.cpp: as many outputs of two rows as whole AVX2 vectors
-// hold, for four taps; returns how many.
-int FilterAcrossTwoRowsAvx2(float* const out[2], const std::uint8_t* const in[2], const int* first, int count, const std::int16_t* weights);
-#endif
-
 namespace {
 
 // Padding after each row, so that a kernel may read a few samples past the
@@ -24,7 +18,7 @@ constexpr int kPadding = 16;
 
 // Calls use(i, weight) for the full-size pixels output sample x is made of.
 template <typename Use>
-void ForFullSizePixels(int natural, int target, int x, Use use)
+void forFullSizePixels(int natural, int target, int x, Use use)
 {
     if (target <= natural) {
         // The mean of the area [from, to) the output sample covers.
@@ -44,9 +38,9 @@ void ForFullSizePixels(int natural, int target, int x, Use use)
 // Calls use(k, weight) for the plane samples output sample x is made of:
 // those of each of its full-size pixels, as libjpeg upsamples them.
 template <typename Use>
-void ForSamples(int natural, int samples, int factor, int target, int x, Use use)
+void forSamples(int natural, int samples, int factor, int target, int x, Use use)
 {
-    ForFullSizePixels(natural, target, x, [&](int i, double share) {
+    forFullSizePixels(natural, target, x, [&](int i, double share) {
         if (factor == 2) {
             const int nearest = std::min(i / 2, samples - 1);
             use(nearest, share * 0.75);
@@ -57,14 +51,13 @@ void ForSamples(int natural, int samples, int factor, int target, int x, Use use
     });
 }
 
-// Across, on one input row, from output sample `from` on: each output sample
-// is the sum of `stride` samples from its first times their whole-number
-// weights.
-void FilterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride, int from = 0)
+// Across, on one input row: each output sample is the sum of `stride`
+// samples from its first times their whole-number weights.
+void filterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
 {
     const int count = int(firsts.size());
     const int* first = firsts.data();
-    int x = from;
+    int x = 0;
 #ifdef FESTCARD_SSE2
     if (stride == 4) {
         // Four output samples at once: their four samples each, widened to
@@ -104,7 +97,7 @@ PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int fact
     Axis axis;
     for (int x = 0; x < target; ++x) {
         int low = samples, high = -1;
-        ForSamples(natural, samples, factor, target, x, [&](int k, double) {
+        forSamples(natural, samples, factor, target, x, [&](int k, double) {
             low = std::min(low, k);
             high = std::max(high, k);
         });
@@ -118,7 +111,7 @@ PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int fact
         int& first = axis.firsts[static_cast<std::size_t>(x)];
         first = std::min(first, samples - axis.taps);
         std::fill(sums.begin(), sums.end(), 0.0);
-        ForSamples(natural, samples, factor, target, x, [&](int k, double weight) { sums[static_cast<std::size_t>(k - first)] += weight; });
+        forSamples(natural, samples, factor, target, x, [&](int k, double weight) { sums[static_cast<std::size_t>(k - first)] += weight; });
         std::copy(sums.begin(), sums.end(), axis.weights.begin() + std::ptrdiff_t(x) * axis.stride);
     }
     return axis;
@@ -226,24 +219,14 @@ void PlaneResampler::Arrived()
     const Filters& filters = *m_filters;
     const std::size_t width = m_out.size();
     const int rows = std::min(m_rowsAtOnce, m_height - m_arrived);
-    for (int i = 0; i < rows;) {
-        // Rows take the place of rows m_ringRows before them, which no
+    for (int i = 0; i < rows; ++i) {
+        // A row takes the place of the row m_ringRows before it, which no
         // output row still to come may need.
         const int y = m_arrived + i;
-        const int count = std::min(2, rows - i);
-        if (m_next < int(filters.downFirsts.size()) && y + count - 1 - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
+        if (m_next < int(filters.downFirsts.size()) && y - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
             throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
-        float* const out[2] = { m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width,
-                                m_filtered.data() + static_cast<std::size_t>((y + 1) % m_ringRows) * width };
-        const std::uint8_t* const in[2] = { Row(i), count == 2 ? Row(i + 1) : nullptr };
-        int done = 0;
-#ifdef FESTCARD_AVX2
-        if (count == 2 && filters.acrossStride == 4 && HasAvx2())
-            done = FilterAcrossTwoRowsAvx2(out, in, filters.acrossFirsts.data(), int(width), filters.acrossWeights.data());
-#endif
-        for (int r = 0; r < count; ++r)
-            FilterAcross(out[r], in[r], filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride, done);
-        i += count;
+        filterAcross(m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width, Row(i), filters.acrossFirsts,
+            filters.acrossWeights.data(), filters.acrossStride);
     }
     m_arrived += m_rowsAtOnce;
 }

@@ -75,7 +75,7 @@ struct Decompressor {
     // Creating the decompressor can already fail: like every libjpeg call,
     // it runs only once setjmp has been called. Then reads the header and
     // refuses what the card does not take, before anything large is allocated.
-    void ReadHeader()
+    void readHeader()
     {
         jpeg_create_decompress(&cinfo);
         cinfo.mem->max_memory_to_use = kMaxMemory;
@@ -89,7 +89,7 @@ struct Decompressor {
     }
     // What the components hold, for the colour spaces the card shows, with
     // sampling factors that divide the largest.
-    PlaneColours Colours()
+    PlaneColours colours()
     {
         for (int c = 0; c < cinfo.num_components; ++c) {
             const jpeg_component_info& component = cinfo.comp_info[c];
@@ -127,8 +127,8 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
     if (setjmp(d.errors.jump))
         d.raise();
 
-    d.ReadHeader();
-    const PlaneColours colours = d.Colours();
+    d.readHeader();
+    const PlaneColours colours = d.colours();
     // The components come out as they are stored, each at its own size;
     // upsampling, resampling and colour conversion then happen at once, at
     // the output size, while the rows come in. No full-size picture is held.
