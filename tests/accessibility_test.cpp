@@ -176,16 +176,20 @@ private slots:
             QVERIFY(!text->text(0, text->characterCount()).contains(QStringLiteral("Ранок")));
     }
 
-    void captionIsNotLinkedToTheField()
+    void captionLabelsTheField()
     {
-        // The field is named on its own; the caption beside it stays plain text.
-        QVERIFY(!form->Label1->buddy());
+        // A screen reader names the field by its caption, the caption as the field's label.
         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form->Edit1);
-        QVERIFY(field->relations(QAccessible::Labelled).isEmpty());
         QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(form->Label1);
         QCOMPARE(caption->role(), QAccessible::StaticText);
         QCOMPARE(caption->text(QAccessible::Name), QStringLiteral("Пароль"));
-        QVERIFY(caption->relations(QAccessible::Label).isEmpty());
+        // Qt's relations read "the first is the Label of the second".
+        const auto labels = field->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->object(), form->Label1);
+        const auto labelled = caption->relations(QAccessible::Labelled);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.first().first->object(), form->Edit1);
     }
 
     void lockedSliderIsOutOfTheWay()

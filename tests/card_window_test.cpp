@@ -128,7 +128,17 @@ private slots:
         QCOMPARE(label->pos(), QPoint(592, 623));
         QCOMPARE(label->size(), label->sizeHint());
         QVERIFY(!label->autoFillBackground());
-        QVERIFY(!label->buddy());
+
+        // It names the field for assistive technology, but neither a click on
+        // it nor its first letter with Alt takes the focus to the field.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->TrackBar1->setEnabled(true);
+        form->TrackBar1->setFocus();
+        QTest::mouseClick(label, Qt::LeftButton);
+        const QChar first = label->text().at(0);
+        QTest::sendKeyEvent(QTest::Click, form.get(), Qt::Key(first.unicode()), QString(first), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), form->TrackBar1);
     }
 
     void tabOrder()

@@ -6,13 +6,57 @@
 #include "cardview.h"
 #include "testforms.h"
 
+#include <QAccessible>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QProxyStyle>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+namespace {
+
+enum class SliderWay { KeyRight, ClickRightOfThumb, WheelUp, AccessibleValue, AccessibleValueUnchanged, AccessibleIncrease, AccessibleDecrease };
+
+void operate(TTrackBar* slider, SliderWay way)
+{
+    slider->setRange(1, 8);
+    slider->resize(158, 26);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(slider);
+    QVERIFY(accessible && accessible->valueInterface() && accessible->actionInterface());
+    switch (way) {
+    case SliderWay::KeyRight:
+        QTest::keyClick(slider, Qt::Key_Right);
+        break;
+    case SliderWay::ClickRightOfThumb:
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, ThumbCentre(slider).y()));
+        break;
+    case SliderWay::WheelUp: {
+        const QPointF at = ThumbCentre(slider);
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        break;
+    }
+    case SliderWay::AccessibleValue:
+        accessible->valueInterface()->setCurrentValue(2);
+        break;
+    case SliderWay::AccessibleValueUnchanged:
+        accessible->valueInterface()->setCurrentValue(slider->Position());
+        break;
+    case SliderWay::AccessibleIncrease:
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        break;
+    case SliderWay::AccessibleDecrease:
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SliderWay)
 
 class ToolkitTest : public QObject {
     Q_OBJECT
@@ -141,14 +185,41 @@ private slots:
         QCOMPARE(form->sliderChanges, 1);
     }
 
-    void disabledSliderReportsNothing()
+    // Every way a user can move a slider: input events, and what assistive
+    // technology asks for through the slider's accessible interface.
+    static void sliderOperations()
     {
+        QTest::addColumn<SliderWay>("way");
+        QTest::addColumn<int>("position"); // where it goes from 5 while enabled
+        QTest::newRow("key Right") << SliderWay::KeyRight << 6;
+        QTest::newRow("click beside the thumb") << SliderWay::ClickRightOfThumb << 7;
+        QTest::newRow("mouse wheel") << SliderWay::WheelUp << 7; // by the page step at most
+        QTest::newRow("accessible value") << SliderWay::AccessibleValue << 2;
+        QTest::newRow("accessible value where it is") << SliderWay::AccessibleValueUnchanged << 5;
+        QTest::newRow("accessible action Increase") << SliderWay::AccessibleIncrease << 6;
+        QTest::newRow("accessible action Decrease") << SliderWay::AccessibleDecrease << 4;
+    }
+
+    void disabledSliderTakesNoOperation_data() { sliderOperations(); }
+    void disabledSliderTakesNoOperation()
+    {
+        QFETCH(SliderWay, way);
         std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
         form->TrackBar1->setEnabled(false);
-        QTest::keyClick(form->TrackBar1, Qt::Key_Right);
-        QTest::mouseClick(form->TrackBar1, Qt::LeftButton);
-        QCOMPARE(form->sliderChanges, 0);
+        operate(form->TrackBar1, way);
         QCOMPARE(form->TrackBar1->Position(), 5);
+        QCOMPARE(form->sliderChanges, 0);
+    }
+
+    void enabledSliderReportsEachOperationOnce_data() { sliderOperations(); }
+    void enabledSliderReportsEachOperationOnce()
+    {
+        QFETCH(SliderWay, way);
+        QFETCH(int, position);
+        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        operate(form->TrackBar1, way);
+        QCOMPARE(form->TrackBar1->Position(), position);
+        QCOMPARE(form->sliderChanges, 1);
     }
 
     // Qt's offscreen platform has one screen of 800 x 800, no panels, and

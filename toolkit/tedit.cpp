@@ -3,11 +3,91 @@
 #include "fixedhintsstyle.h"
 #include "tform.h"
 
+#include <QAccessible>
+
 #include <limits>
+
+namespace {
+
+void ReportWithoutPasswordText(QAccessibleEvent* event);
+
+QAccessible::UpdateHandler s_nextHandler = nullptr;
+
+// Hands the event on to whoever Qt would have given it to.
+void Forward(QAccessibleEvent* event)
+{
+    if (s_nextHandler) {
+        s_nextHandler(event);
+        return;
+    }
+    // With no update handler installed, Qt gives the event to the platform's
+    // accessibility bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&ReportWithoutPasswordText);
+}
+
+QString Stars(const QString& text)
+{
+    return QString(text.size(), u'*');
+}
+
+// Qt's line edit reports every change of its text to assistive technology
+// with the text itself, in password mode too, and the platform's bridge sends
+// it to every listener. A password field's changes go out as stars instead,
+// as many as the field shows: listeners learn that, and where, the text
+// changed, never what it is.
+void ReportWithoutPasswordText(QAccessibleEvent* event)
+{
+    const auto* field = qobject_cast<const TEdit*>(event->object());
+    if (!field || field->echoMode() == QLineEdit::Normal) {
+        Forward(event);
+        return;
+    }
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        QAccessibleTextInsertEvent masked(event->object(), inserted->changePosition(), Stars(inserted->textInserted()));
+        masked.setCursorPosition(inserted->cursorPosition());
+        Forward(&masked);
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        QAccessibleTextRemoveEvent masked(event->object(), removed->changePosition(), Stars(removed->textRemoved()));
+        masked.setCursorPosition(removed->cursorPosition());
+        Forward(&masked);
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+        QAccessibleTextUpdateEvent masked(event->object(), updated->changePosition(), Stars(updated->textRemoved()), Stars(updated->textInserted()));
+        masked.setCursorPosition(updated->cursorPosition());
+        Forward(&masked);
+        break;
+    }
+    case QAccessible::ValueChanged: {
+        QAccessibleValueChangeEvent masked(event->object(), Stars(static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()));
+        Forward(&masked);
+        break;
+    }
+    default:
+        // The rest carry no text: positions, states, the name.
+        Forward(event);
+    }
+}
+
+} // namespace
 
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent)
 {
+    static const bool reportingWithoutPasswordText = [] {
+        s_nextHandler = QAccessible::installUpdateHandler(&ReportWithoutPasswordText);
+        return true;
+    }();
+    Q_UNUSED(reportingWithoutPasswordText);
+
     auto* style = new FixedHintsStyle({ { QStyle::SH_LineEdit_PasswordCharacter, u'*' } });
     style->setParent(this);
     setStyle(style);

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 
 // A single-line text field. In password mode every character is echoed as
-// "*", under every style. Change is raised after every change of the text.
+// "*", under every style, and assistive technology learns no more than the
+// screen shows: the changes of the text reach it as stars. Change is raised
+// after every change of the text.
 class TEdit : public QLineEdit {
     Q_OBJECT
 

@@ -6,6 +6,7 @@
 #include "tapplication.h"
 #include "x11fixedsize.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QResource>
 #include <QScreen>
@@ -13,9 +14,23 @@
 
 bool RequireDerivedFormResource = false;
 
+namespace {
+
+// Assistive technology sees a form as a window, named by its caption.
+QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
+{
+    auto* form = qobject_cast<TForm*>(object);
+    if (form && className == QLatin1String(TForm::staticMetaObject.className()))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window)
 {
+    QAccessible::installFactory(&CreateAccessible);
 }
 
 TForm::~TForm()

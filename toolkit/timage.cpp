@@ -3,14 +3,59 @@
 #include "einvalidgraphic.h"
 #include "tjpegimage.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QResource>
 
 #include <cstdio>
 
+namespace {
+
+class PaneAccessible : public QAccessibleWidget {
+public:
+    explicit PaneAccessible(TImage* pane)
+        : QAccessibleWidget(pane, QAccessible::Graphic)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (static_cast<const TImage*>(widget())->Covered())
+            state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
+{
+    auto* pane = qobject_cast<TImage*>(object);
+    if (pane && className == QLatin1String(TImage::staticMetaObject.className()))
+        return new PaneAccessible(pane);
+    return nullptr;
+}
+
+} // namespace
+
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
+    QAccessible::installFactory(&CreateAccessible);
+}
+
+bool TImage::Covered() const
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return false;
+    // Children are painted in the order of this list, each over the ones before.
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(const_cast<TImage*>(this)) + 1; i < siblings.size(); ++i) {
+        const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
+        if (above && !above->isHidden() && above->testAttribute(Qt::WA_OpaquePaintEvent) && above->geometry().contains(geometry()))
+            return true;
+    }
+    return false;
 }
 
 void TImage::SetPicture(const QString& picture)

@@ -10,6 +10,9 @@
 // kind of picture and the embedded stream that holds it. The stream is decoded
 // once, when the window has been built (Loaded), straight to the size the
 // pane draws it at in device pixels; painting is then a 1:1 copy.
+//
+// Assistive technology sees a pane as a graphic with its name and description
+// from the window description, showing only while the user can see it.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
@@ -32,6 +35,10 @@ public:
 
     // Where the picture lands inside the pane, in logical pixels.
     QRect DestRect() const;
+
+    // Whether a control created after this pane, shown and opaque, hides all
+    // of it: the panes share one rectangle, and only the top one is seen.
+    bool Covered() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,12 +3,76 @@
 #include "fixedhintsstyle.h"
 #include "tform.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QStyleOptionSlider>
+
+namespace {
+
+// What assistive technology sees of a slider: its range and position, which
+// it may set, and a step up or down as actions. Each of these is a user
+// operation, so a disabled slider ignores them.
+class TrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TrackBarAccessible(TTrackBar* slider)
+        : QAccessibleWidget(slider, QAccessible::Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return QString::number(Slider()->Position());
+        return QAccessibleWidget::text(kind);
+    }
+
+    QVariant currentValue() const override { return Slider()->Position(); }
+    void setCurrentValue(const QVariant& value) override { Slider()->UserMoveTo(value.toInt()); }
+    QVariant maximumValue() const override { return Slider()->maximum(); }
+    QVariant minimumValue() const override { return Slider()->minimum(); }
+    QVariant minimumStepSize() const override { return Slider()->singleStep(); }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { increaseAction(), decreaseAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            Slider()->UserAction(QAbstractSlider::SliderSingleStepAdd);
+        else if (name == decreaseAction())
+            Slider()->UserAction(QAbstractSlider::SliderSingleStepSub);
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    TTrackBar* Slider() const { return static_cast<TTrackBar*>(widget()); }
+};
+
+QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
+{
+    auto* slider = qobject_cast<TTrackBar*>(object);
+    if (slider && className == QLatin1String(TTrackBar::staticMetaObject.className()))
+        return new TrackBarAccessible(slider);
+    return nullptr;
+}
+
+} // namespace
 
 TTrackBar::TTrackBar(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
+    QAccessible::installFactory(&CreateAccessible);
+
     // No button moves the thumb straight to the click, whatever the style.
     // QSlider drags the thumb only with a paging button; the paging itself is
     // done here (mousePressEvent), for clicks on the tick marks too.
@@ -32,16 +96,39 @@ TTrackBar::TTrackBar(QWidget* parent)
     });
 }
 
-bool TTrackBar::event(QEvent* event)
+template <typename Operate>
+void TTrackBar::Operation(Operate operate)
 {
     ++m_eventDepth;
-    const bool handled = QSlider::event(event);
+    operate();
     --m_eventDepth;
     if (m_eventDepth == 0 && m_userOperation) {
         m_userOperation = false;
         RaiseChange();
     }
+}
+
+bool TTrackBar::event(QEvent* event)
+{
+    bool handled = false;
+    Operation([&] { handled = QSlider::event(event); });
     return handled;
+}
+
+void TTrackBar::UserAction(SliderAction action)
+{
+    // QWidget drops the input events of a disabled control; other ways in are dropped here.
+    if (isEnabled())
+        Operation([&] { triggerAction(action); });
+}
+
+void TTrackBar::UserMoveTo(int position)
+{
+    if (isEnabled())
+        Operation([&] {
+            m_userOperation = true;
+            setValue(position);
+        });
 }
 
 QRect TTrackBar::ThumbRect() const

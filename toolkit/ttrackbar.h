@@ -10,8 +10,13 @@
 // held down, it repeats.
 //
 // Change is raised after every user operation on the slider (a drag, a click
-// on the track, a key), whether or not the position moved, and after a change
-// of position by the program only when the position differs.
+// on the track, a key, a move asked for by assistive technology), whether or
+// not the position moved, and after a change of position by the program only
+// when the position differs.
+//
+// A disabled slider takes no user operation in any of these ways: it does not
+// move and raises nothing. Assistive technology sees it as a slider with its
+// range and position, and while it is enabled it may move it as keys do.
 class TTrackBar : public QSlider {
     Q_OBJECT
 
@@ -19,6 +24,11 @@ public:
     explicit TTrackBar(QWidget* parent = nullptr);
 
     int Position() const { return value(); }
+
+    // A user operation that arrives other than as an input event: a step
+    // (SliderSingleStepAdd, …) or a position to go to.
+    void UserAction(SliderAction action);
+    void UserMoveTo(int position);
 
 signals:
     void Change(TObject* Sender);
@@ -29,6 +39,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Runs one user operation, then raises Change once for it.
+    template <typename Operate>
+    void Operation(Operate operate);
     void RaiseChange();
     QRect ThumbRect() const;
 
