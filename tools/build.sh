@@ -26,7 +26,8 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=()
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
     packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
-    packages+=(xvfb xauth xdotool x11-utils imagemagick)
+    packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
+    packages+=(dbus-x11 at-spi2-core python3-pyatspi)
 fi
 if [ "$mode" = test ]; then
     packages+=(valgrind)

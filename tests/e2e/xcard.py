@@ -22,6 +22,7 @@ Everything waits for a condition with a deadline; nothing sleeps a fixed time
 to let the program catch up.
 """
 
+import contextlib
 import ctypes
 import os
 import re
@@ -328,6 +329,20 @@ class XServer:
 
     def type(self, text):
         self.run("xdotool", "type", "--delay", "30", text)
+
+    @contextlib.contextmanager
+    def clipboard(self, text):
+        """Holds text in the clipboard, as the program it was copied from would."""
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], env=self._env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        try:
+            wait_for(lambda: self.run("xclip", "-selection", "clipboard", "-o"), lambda held: held == text,
+                     "the clipboard to hold the text")
+            yield
+        finally:
+            _stop(owner)
 
     def focused_window(self):
         """The window that has the input focus; None while no window has it
