@@ -1,30 +1,34 @@
 """The accessibility stack of a Linux desktop, private to one test program.
 
 A session bus of its own (dbus-launch), the AT-SPI bus and registry on it
-(at-spi-bus-launcher), and pyatspi in this process: the card is seen and
-driven as a screen reader or an automation tool sees and drives it. The card
-is started with Qt's accessibility on, on the X server of the test.
+(at-spi-bus-launcher), and pyatspi in this process: a card started with
+session().env() is seen and driven as a screen reader or an automation tool
+sees and drives it, on whichever X server it runs.
 
-pyatspi finds its bus through the environment when it is first imported, so
-it is imported only once the session is up.
+pyatspi keeps to the bus it finds when it is first imported, so a test
+program has one session, started when first asked for, and imports pyatspi
+only once the session is up.
 """
 
+import atexit
 import os
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
-import xcard
+import waiting
 
 LAUNCHER_PLACES = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
 
 pyatspi = None
 GLib = None
+_session = None
 
 
 def require_tools():
-    missing = [tool for tool in ("dbus-launch", "xclip") if shutil.which(tool) is None]
+    missing = [tool for tool in ("dbus-launch", "dbus-send", "xclip") if shutil.which(tool) is None]
     if not any(os.access(place, os.X_OK) for place in LAUNCHER_PLACES):
         missing.append("at-spi-bus-launcher")
     try:
@@ -32,22 +36,33 @@ def require_tools():
     except ImportError:
         missing.append("pyatspi")
     if missing:
-        raise RuntimeError("missing " + ", ".join(missing) + ": install Debian's dbus-x11, at-spi2-core and "
-                           "python3-pyatspi (tools/build.sh test does)")
+        raise RuntimeError("missing " + ", ".join(missing) + ": install Debian's dbus-x11, at-spi2-core, xclip "
+                           "and python3-pyatspi (tools/build.sh test does)")
+
+
+def session():
+    """The test program's accessibility session, started on first use."""
+    global _session
+    if _session is None:
+        require_tools()
+        _session = Session().start()
+    return _session
 
 
 class Session:
-    """A session bus with the AT-SPI bus on it, for programs on one X server."""
+    """A session bus with the AT-SPI bus on it."""
 
-    def __init__(self, server):
-        self.server = server
+    def __init__(self):
         self.bus_pid = None
         self.launcher = None
         self.address = None
 
     def start(self):
         global pyatspi, GLib
-        out = self.server.run("dbus-launch", "--sh-syntax")
+        # Tied to no X server: the programs of every server of the test share it.
+        env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        out = subprocess.run(["dbus-launch", "--sh-syntax"], env=env, capture_output=True, text=True, check=True,
+                             timeout=60).stdout
         for line in out.splitlines():
             key, _, value = line.partition("=")
             value = value.rstrip(";").strip("'")
@@ -57,42 +72,56 @@ class Session:
                 self.bus_pid = int(value)
         if not self.address:
             raise RuntimeError("dbus-launch gave no bus: " + out)
-        # The environment of this process is what pyatspi will use.
+        # What pyatspi will use.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
-        os.environ["DISPLAY"] = self.server.display
+        os.environ.pop("DISPLAY", None)
+        # The AT-SPI bus's socket goes in the runtime folder, one of its own:
+        # other test programs run their own sessions at the same time.
+        self.runtime = tempfile.mkdtemp(prefix="festcard-atspi-")
         launcher = next(place for place in LAUNCHER_PLACES if os.access(place, os.X_OK))
-        self.launcher = subprocess.Popen([launcher, "--launch-immediately"], env=self.server.env(**self.env()),
+        self.launcher = subprocess.Popen([launcher, "--launch-immediately"],
+                                         env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime),
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL, preexec_fn=xcard._die_with_parent)
+                                         stderr=subprocess.DEVNULL, preexec_fn=waiting.die_with_parent)
+        atexit.register(self.stop)
+        waiting.wait_for(self._bus_address, lambda address: self.runtime in address, "the AT-SPI bus")
         import pyatspi as atspi
         from gi.repository import GLib as glib
         pyatspi, GLib = atspi, glib
         return self
 
+    def _bus_address(self):
+        result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                 "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=60)
+        return result.stdout if result.returncode == 0 else ""
+
     def stop(self):
         if self.launcher:
-            xcard._stop(self.launcher)
+            waiting.stop(self.launcher)
+            shutil.rmtree(self.runtime, ignore_errors=True)
+            self.launcher = None
         if self.bus_pid:
             try:
                 os.kill(self.bus_pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
+            self.bus_pid = None
 
     def env(self):
         """What a program needs to be seen on this session's bus."""
         return {"DBUS_SESSION_BUS_ADDRESS": self.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
-    def frame(self, card):
-        """The card's window as assistive technology sees it."""
+    def frame(self, pid, what):
+        """The window of the program with that process id, as assistive technology sees it."""
         def probe():
             for application in pyatspi.Registry.getDesktop(0):
                 try:
-                    if application and application.get_process_id() == card.process.pid and application.childCount:
+                    if application and application.get_process_id() == pid and application.childCount:
                         return application[0]
                 except GLib.GError:
                     continue
             return None
-        return xcard.wait_for(probe, lambda frame: frame is not None, f"{card.program} on the accessibility bus")
+        return waiting.wait_for(probe, lambda frame: frame is not None, f"{what} on the accessibility bus")
 
 
 def pump(seconds=0.0):

@@ -26,41 +26,16 @@ def near_misses(word):
     return misses
 
 
-# pyatspi keeps to the bus it first found, so every test of this program
-# shares one X server and one accessibility session.
-SHARED = {}
-
-
-def setUpModule():
-    xcard.require_tools()
-    assistive.require_tools()
-    if not WORD:
-        raise RuntimeError("FESTCARD_UNLOCK_WORD must give the word the locked card was built with")
-    server = xcard.XServer().start()
-    SHARED.update(server=server, pictures=xcard.Pictures(server.workdir))
-    SHARED["session"] = assistive.Session(server).start()
-
-
-def tearDownModule():
-    if "session" in SHARED:
-        SHARED["session"].stop()
-    if "server" in SHARED:
-        SHARED["server"].stop()
-
-
 class AssistiveTestCase(xcard.CardTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.pictures, cls.session = SHARED["server"], SHARED["pictures"], SHARED["session"]
-
-    @classmethod
-    def tearDownClass(cls):
-        pass
+        if not WORD:
+            raise RuntimeError("FESTCARD_UNLOCK_WORD must give the word the locked card was built with")
+        super().setUpClass()
 
     def start_card(self, program):
-        card = self.start(program, extra_env=self.session.env())
-        frame = self.session.frame(card)
-        return card, frame
+        card = self.start(program)
+        return card, card.frame
 
     def controls(self, frame):
         pyatspi = assistive.pyatspi
@@ -164,8 +139,8 @@ xcard.add_table(LockTest, WAYS_AROUND_THE_LOCK, make_lock_test)
 
 class SecretTest(AssistiveTestCase):
     def test_no_event_or_query_gives_away_a_character(self):
-        pyatspi = assistive.pyatspi
         card, frame = self.start_card("festcard-locked")
+        pyatspi = assistive.pyatspi
         field = self.field(frame)
         text = field.queryText()
         listener = assistive.Listener()
@@ -216,8 +191,8 @@ class SecretTest(AssistiveTestCase):
 
 class UnlockTest(AssistiveTestCase):
     def test_the_word_set_at_once_unlocks_and_the_slider_then_shows_pictures(self):
-        pyatspi = assistive.pyatspi
         card, frame = self.start_card("festcard-locked")
+        pyatspi = assistive.pyatspi
         slider, _ = self.controls(frame)
         editable = self.field(frame).queryEditableText()
         for miss in near_misses(WORD):
@@ -238,8 +213,8 @@ class UnlockTest(AssistiveTestCase):
         card.wait_for_state("the value set to 1", picture=1, slider=1)
 
     def test_the_word_inserted_letter_by_letter_unlocks_at_its_last(self):
-        pyatspi = assistive.pyatspi
         card, frame = self.start_card("festcard-locked")
+        pyatspi = assistive.pyatspi
         slider, _ = self.controls(frame)
         field = self.field(frame)
         editable, text = field.queryEditableText(), field.queryText()
@@ -287,8 +262,8 @@ class TreeTest(AssistiveTestCase):
         self.assertEqual(self.showing(panes), ["Картинка 3"])
 
     def test_locked_card(self):
-        pyatspi = assistive.pyatspi
         card, frame = self.start_card("festcard-locked")
+        pyatspi = assistive.pyatspi
         slider, panes = self.controls(frame)
         self.check_window(frame, slider, panes)
         self.assertEqual(self.showing(panes), [])

@@ -70,8 +70,8 @@ class HighDpiTest(xcard.CardTestCase):
     def test_picture_is_drawn_at_device_pixels(self):
         card = self.start_card()
         workdir = self.server.workdir
-        shown = os.path.join(workdir, "shown.ppm")
-        card.picture_area(card.client()).write_ppm(shown)  # 1600 x 1200 at (10, 10)
+        shown = os.path.join(workdir, "shown.png")
+        card.picture_area(card.client()).save(shown)  # 1600 x 1200 at (10, 10)
 
         sharp = os.path.join(workdir, "sharp.ppm")
         blown_up = os.path.join(workdir, "blown-up.ppm")

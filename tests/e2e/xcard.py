@@ -8,11 +8,12 @@ gives are left for us to read. Keyboard focus needs no window manager either:
 a click makes the program take the input focus.
 
 All input is real X input, sent through XTEST by xdotool (mouse moves, clicks,
-keys, typed text). All checks are made on what the X server shows: screenshots
-of the root window taken with ImageMagick's import, the window's properties
-read with xprop and xwininfo. What the picture area shows is told by comparing
+keys, typed text). What the window shows is read from screenshots of the root
+window (ImageMagick's import, read with Pillow) and from the window's
+properties (xprop, xwininfo): what the picture area shows is told by comparing
 a 32 x 24 thumbnail of it with thumbnails of the committed pictures, made
-when the test runs.
+when the test runs. What the slider reads comes from the accessibility tree
+(AT-SPI, see assistive.py), as a screen reader would hear it.
 
 The keyboard layout is set to Ukrainian before a program starts, so that every
 character typed (Cyrillic letters, "!") has a key of its own and xdotool never
@@ -23,16 +24,19 @@ to let the program catch up.
 """
 
 import contextlib
-import ctypes
 import os
 import re
 import select
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import unittest
+
+from PIL import Image as PilImage, ImageChops, ImageStat
+
+import assistive
+from waiting import DEADLINE, die_with_parent as _die_with_parent, stop as _stop, wait_for  # noqa: F401
 
 PROGRAMS = {
     "festcard-open": os.environ.get("FESTCARD_OPEN", ""),
@@ -47,17 +51,13 @@ PICTURE_AREA = (5, 5, 800, 600)
 SLIDER = (10, 612, 158, 26)
 FIELD = (648, 616, 151, 23)
 
-# How long any condition may take to come true. Generous: the tests run in
-# parallel with the rest of the suite, and every keystroke into the password
-# field costs the program an Argon2id hash.
-DEADLINE = 30.0
 # A screenshot thumbnail matches a picture when the mean difference per colour
 # channel (0 to 255) is at most this.
 MATCH_TOLERANCE = 2.0
 # Two pictures closer than this cannot be told apart reliably.
 MIN_PICTURE_DISTANCE = 2 * MATCH_TOLERANCE
 
-TOOLS = ("Xvfb", "setxkbmap", "xdotool", "xprop", "xwininfo", "import", "convert", "compare")
+TOOLS = ("Xvfb", "setxkbmap", "xdotool", "xprop", "xwininfo", "import", "convert", "compare", "xclip")
 
 
 def require_tools():
@@ -65,7 +65,7 @@ def require_tools():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
         raise RuntimeError(
-            "missing " + ", ".join(missing) + ": install Debian's xvfb, xdotool, x11-utils and imagemagick "
+            "missing " + ", ".join(missing) + ": install Debian's xvfb, xdotool, x11-utils, xclip and imagemagick "
             "(tools/build.sh test does)")
     for name, path in PROGRAMS.items():
         if not path or not os.access(path, os.X_OK):
@@ -80,97 +80,51 @@ def require_tools():
                 raise RuntimeError(f"{n}.jpg is newer than {name}: build again")
 
 
-# --- waiting -----------------------------------------------------------------
-
-def wait_for(probe, accept, what, timeout=DEADLINE, interval=0.05):
-    """Calls probe() until accept(result) holds and returns that result.
-
-    On time-out, fails naming what was awaited and what was seen last."""
-    deadline = time.monotonic() + timeout
-    while True:
-        seen = probe()
-        if accept(seen):
-            return seen
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}; last seen: {seen!r}")
-        time.sleep(interval)
-
-
-def _die_with_parent():
-    # Started X servers and programs go when the test process goes, however it ends.
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def _stop(process, grace=5.0):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(grace)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 # --- images ------------------------------------------------------------------
 
 class Image:
-    """An RGB image, 8 bits a channel, as read from a binary PPM."""
+    """An RGB image, 8 bits a channel."""
 
-    def __init__(self, width, height, data):
-        self.width, self.height, self.data = width, height, data
+    def __init__(self, pil):
+        self.pil = pil.convert("RGB")
+        self.width, self.height = self.pil.size
+        self._pixels = self.pil.load()
 
     @classmethod
-    def read_ppm(cls, path):
-        with open(path, "rb") as file:
-            raw = file.read()
-        fields = []
-        at = 0
-        while len(fields) < 4:
-            while raw[at:at + 1].isspace():
-                at += 1
-            if raw[at:at + 1] == b"#":
-                at = raw.index(b"\n", at)
-                continue
-            end = at
-            while not raw[end:end + 1].isspace():
-                end += 1
-            fields.append(raw[at:end])
-            at = end
-        magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
-        if magic != b"P6" or maxval != 255:
-            raise ValueError(f"{path}: not an 8-bit binary PPM")
-        at += 1
-        return cls(width, height, raw[at:at + width * height * 3])
+    def open(cls, path):
+        with PilImage.open(path) as image:
+            return cls(image)
 
-    def write_ppm(self, path):
-        with open(path, "wb") as file:
-            file.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
-            file.write(self.data)
+    def save(self, path):
+        self.pil.save(path)
 
     def pixel(self, x, y):
-        at = (y * self.width + x) * 3
-        return tuple(self.data[at:at + 3])
+        return self._pixels[x, y]
 
     def crop(self, x, y, width, height):
         if x < 0 or y < 0 or x + width > self.width or y + height > self.height:
             raise ValueError(f"{width}x{height}+{x}+{y} is not inside {self.width}x{self.height}")
-        rows = [self.data[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
-                for row in range(height)]
-        return Image(width, height, b"".join(rows))
+        return Image(self.pil.crop((x, y, x + width, y + height)))
 
     def is_uniform(self, colour):
-        return self.data == bytes(colour) * (self.width * self.height)
+        return all(extrema == (c, c) for extrema, c in zip(self.pil.getextrema(), colour))
+
+    def thumbnail(self):
+        """Reduced to 32 x 24, each pixel the mean of the area it covers."""
+        return Image(self.pil.resize(THUMBNAIL, PilImage.Resampling.BOX))
 
     def __repr__(self):
         return f"<{self.width}x{self.height} image>"
+
+
+THUMBNAIL = (32, 24)
 
 
 def mean_difference(a, b):
     """The mean difference per colour channel of two images of one size, 0 to 255."""
     if (a.width, a.height) != (b.width, b.height):
         raise ValueError("images of different sizes")
-    return sum(abs(p - q) for p, q in zip(a.data, b.data)) / len(a.data)
+    return sum(ImageStat.Stat(ImageChops.difference(a.pil, b.pil)).mean) / 3
 
 
 def compare_mae(a_path, b_path):
@@ -189,15 +143,6 @@ def convert_image(*args):
     subprocess.run(["convert", *args], check=True, capture_output=True, timeout=120)
 
 
-def thumbnail(image, workdir):
-    """The image reduced to 32 x 24, the way the references are reduced."""
-    source = os.path.join(workdir, "area.ppm")
-    target = os.path.join(workdir, "area-thumbnail.ppm")
-    image.write_ppm(source)
-    convert_image(source, "-resize", "32x24!", "-depth", "8", target)
-    return Image.read_ppm(target)
-
-
 class Pictures:
     """Thumbnails of the committed pictures as the card shows them (800 x 600)."""
 
@@ -205,9 +150,9 @@ class Pictures:
         self.workdir = workdir
         self.thumbnails = {}
         for n in range(1, 9):
-            target = os.path.join(workdir, f"picture-{n}-thumbnail.ppm")
-            convert_image(self.path(n), "-resize", "800x600!", "-resize", "32x24!", "-depth", "8", target)
-            self.thumbnails[n] = Image.read_ppm(target)
+            with PilImage.open(self.path(n)) as picture:
+                shown = Image(picture.convert("RGB").resize((800, 600), PilImage.Resampling.BOX))
+            self.thumbnails[n] = shown.thumbnail()
         for n in range(1, 9):
             for m in range(n + 1, 9):
                 distance = mean_difference(self.thumbnails[n], self.thumbnails[m])
@@ -221,7 +166,7 @@ class Pictures:
 
     def identify(self, area):
         """The number of the picture the area shows, or -1 and the distances."""
-        shown = thumbnail(area, self.workdir)
+        shown = area.thumbnail()
         distances = {n: mean_difference(shown, reference) for n, reference in self.thumbnails.items()}
         best = min(distances, key=distances.get)
         return (best if distances[best] <= MATCH_TOLERANCE else -1), distances
@@ -302,9 +247,9 @@ class XServer:
         return result.stdout
 
     def screenshot(self):
-        path = os.path.join(self.workdir, "screen.ppm")
+        path = os.path.join(self.workdir, "screen.png")
         self.run("import", "-silent", "-window", "root", "-depth", "8", path)
-        return Image.read_ppm(path)
+        return Image.open(path)
 
     # Real input, through XTEST. The server handles each request in turn, so
     # a click lands where the pointer was moved just before; no waiting needed
@@ -338,11 +283,15 @@ class XServer:
         owner.stdin.write(text.encode())
         owner.stdin.close()
         try:
-            wait_for(lambda: self.run("xclip", "-selection", "clipboard", "-o"), lambda held: held == text,
-                     "the clipboard to hold the text")
+            wait_for(self._clipboard, lambda held: held == text, "the clipboard to hold the text")
             yield
         finally:
             _stop(owner)
+
+    def _clipboard(self):
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"], env=self._env,
+                                capture_output=True, timeout=60)
+        return result.stdout.decode(errors="replace") if result.returncode == 0 else None
 
     def focused_window(self):
         """The window that has the input focus; None while no window has it
@@ -355,14 +304,21 @@ class XServer:
 # --- the card ------------------------------------------------------------------
 
 class Card:
-    """One run of a card program, its window and what the window shows."""
+    """One run of a card program, its window and what the window shows.
 
-    def __init__(self, server, program, pictures=None, scale=1, extra_env=None):
+    Started accessible (the Linux programs), it is on the test's accessibility
+    bus, and the slider's position is read from there; otherwise (a program
+    that assistive technology cannot reach) from where the thumb is drawn."""
+
+    def __init__(self, server, program, pictures=None, scale=1, extra_env=None, accessible=True):
         self.server = server
         self.program = program
         self.pictures = pictures
         self.scale = scale
         self.last_shot = None
+        self.frame = self.slider = None
+        if accessible:
+            extra_env = {**assistive.session().env(), **(extra_env or {})}
         env = server.env(**(extra_env or {}))
         self.log_path = os.path.join(server.workdir, f"{program}.log")
         with open(self.log_path, "wb") as log:
@@ -371,6 +327,9 @@ class Card:
         self.window = wait_for(self._find_window, lambda window: window is not None,
                                f"the window of {program}")
         self.geometry = self.read_geometry()
+        if accessible:
+            self.frame = assistive.session().frame(self.process.pid, program)
+            self.slider = assistive.child(self.frame, assistive.pyatspi.ROLE_SLIDER)
         # Shown means painted: the margin is no longer the black of the bare
         # screen and the slider has been drawn.
         wait_for(self._painted, bool, f"{program} to paint its window")
@@ -382,8 +341,6 @@ class Card:
         shot = self.client()
         if self.background(shot) == (0, 0, 0):
             return False
-        if self.scale == 1:
-            return slider_position(shot) is not None
         x, y, width, height = (self.scale * v for v in SLIDER)
         return not shot.crop(x, y, width, height).is_uniform(self.background(shot))
 
@@ -460,10 +417,15 @@ class Card:
             return 0, {}
         return self.pictures.identify(area)
 
+    def slider_position(self, shot):
+        if self.slider is None:
+            return slider_position(shot)
+        return round(self.slider.queryValue().currentValue)
+
     def state(self):
-        """(picture shown, slider position, stars in the password field) read off one screenshot."""
+        """(picture shown, slider position, stars in the password field)."""
         shot = self.client()
-        return self.shown_picture(shot)[0], slider_position(shot), stars(shot)
+        return self.shown_picture(shot)[0], self.slider_position(shot), stars(shot)
 
     def wait_for_state(self, what, picture=None, slider=None, field=None):
         """Waits until the window shows picture, slider position and star count (None: any)."""
@@ -477,7 +439,16 @@ class Card:
         self.server.click(self.geometry[0] + x, self.geometry[1] + y)
 
     def click_track(self, side):
-        """Clicks the slider's track beside the thumb: side is "left" or "right"."""
+        """Clicks the slider's track beside the thumb, at its "left" or "right" end."""
+        if self.slider is None:
+            return self._click_track_beside_drawn_thumb(side)
+        position = self.slider_position(None)
+        assert position != (1 if side == "left" else 8), f"the thumb is at the {side} end"
+        extents = self.slider.queryComponent().getExtents(assistive.pyatspi.DESKTOP_COORDS)
+        x = extents.x + 2 if side == "left" else extents.x + extents.width - 3
+        self.server.click(x, extents.y + extents.height // 3)
+
+    def _click_track_beside_drawn_thumb(self, side):
         shot = self.client()
         position = slider_position(shot)
         ticks = slider_ticks(shot)
@@ -493,10 +464,12 @@ class Card:
         self.click_at(x, groove_y(shot))
 
     def drag_thumb(self, to_position):
+        # Where to take hold of the thumb, and where to let go, is read off
+        # the screen: the tick marks stand under its positions.
         shot = self.client()
         ticks = slider_ticks(shot)
         y = groove_y(shot)
-        start = ticks[slider_position(shot) - 1]
+        start = ticks[self.slider_position(shot) - 1]
         self.server.drag((self.geometry[0] + round(start), self.geometry[1] + y),
                          (self.geometry[0] + round(ticks[to_position - 1]), self.geometry[1] + y))
 
@@ -512,6 +485,8 @@ class Card:
 
 
 # --- reading the controls off a screenshot -------------------------------------
+# The slider's tick marks tell where to take hold of the thumb; its position
+# is read here only for programs that assistive technology cannot reach.
 
 def _marked(shot, box, background, threshold=24):
     """For each row of box, the columns whose colour stands out from the background."""
@@ -638,9 +613,7 @@ class CardTestCase(unittest.TestCase):
             for index, card in enumerate(getattr(self, "cards", [])):
                 stem = os.path.join(artifacts, f"{self.id()}-{index}")
                 if card.last_shot is not None:
-                    card.last_shot.write_ppm(stem + ".ppm")
-                    convert_image(stem + ".ppm", stem + ".png")
-                    os.remove(stem + ".ppm")
+                    card.last_shot.save(stem + ".png")
                 shutil.copy(card.log_path, stem + ".log")
         return outcome
 
