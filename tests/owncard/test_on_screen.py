@@ -85,7 +85,7 @@ class PhotoReferences:
 
     def identify(self, area):
         """The number of the photo the area shows upright, or -1; and the distances."""
-        shown = Image.frombytes("RGB", (area.width, area.height), area.data).resize(COMPARED, Image.Resampling.BOX)
+        shown = area.pil.resize(COMPARED, Image.Resampling.BOX)
         distances = {n: distance(shown, reference) for n, reference in self.references.items()}
         best = min(distances, key=distances.get)
         return (best if distances[best] <= TOLERANCE else -1), distances
