@@ -307,6 +307,17 @@ void TFormReader::ReadValue(QXmlStreamReader& xml, QObject* component, const QMe
                 failAt(xml, QStringLiteral("setting %1: %2 is not a %3").arg(name, text, QLatin1String(enumeration.name())));
             value = number;
         }
+    } else if (kind == QLatin1String("cstring")) {
+        // Another component, by name: one created before this one.
+        fits = setting.metaType().flags().testFlag(QMetaType::PointerToQObject);
+        if (fits) {
+            const QString target = elementText(xml);
+            QObject* referenced = Component(target);
+            const QMetaObject* wanted = setting.metaType().metaObject();
+            if (!referenced || referenced == component || (wanted && !referenced->metaObject()->inherits(wanted)))
+                failAt(xml, QStringLiteral("setting %1 of %2: %3 is not a control before it").arg(name, component->objectName(), target));
+            value = QVariant(setting.metaType(), &referenced);
+        }
     } else if (kind == QLatin1String("rect")) {
         fits = type == QMetaType::QRect;
         if (fits)

@@ -27,7 +27,7 @@ packages=()
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
     packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
     packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
-    packages+=(dbus-x11 at-spi2-core python3-pyatspi)
+    packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 fi
 if [ "$mode" = test ]; then
     packages+=(valgrind)

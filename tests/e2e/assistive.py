@@ -1,6 +1,6 @@
 """The accessibility stack of a Linux desktop, private to one test program.
 
-A session bus of its own (dbus-launch), the AT-SPI bus and registry on it
+A session bus of its own (dbus-daemon), the AT-SPI bus and registry on it
 (at-spi-bus-launcher), and pyatspi in this process: a card started with
 session().env() is seen and driven as a screen reader or an automation tool
 sees and drives it, on whichever X server it runs.
@@ -13,7 +13,6 @@ only once the session is up.
 import atexit
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -28,7 +27,7 @@ _session = None
 
 
 def require_tools():
-    missing = [tool for tool in ("dbus-launch", "dbus-send", "xclip") if shutil.which(tool) is None]
+    missing = [tool for tool in ("dbus-daemon", "dbus-send", "xclip") if shutil.which(tool) is None]
     if not any(os.access(place, os.X_OK) for place in LAUNCHER_PLACES):
         missing.append("at-spi-bus-launcher")
     try:
@@ -53,38 +52,37 @@ class Session:
     """A session bus with the AT-SPI bus on it."""
 
     def __init__(self):
-        self.bus_pid = None
+        self.bus = None
         self.launcher = None
         self.address = None
 
     def start(self):
         global pyatspi, GLib
-        # Tied to no X server: the programs of every server of the test share it.
+        # The AT-SPI bus's socket goes in the runtime folder, one of its own:
+        # other test programs run their own sessions at the same time. The
+        # session bus has it too, for the AT-SPI bus it may start on demand.
+        self.runtime = tempfile.mkdtemp(prefix="festcard-atspi-")
+        # A bus of its own, tied to no X server: the programs of every
+        # server of the test share it.
         env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        out = subprocess.run(["dbus-launch", "--sh-syntax"], env=env, capture_output=True, text=True, check=True,
-                             timeout=60).stdout
-        for line in out.splitlines():
-            key, _, value = line.partition("=")
-            value = value.rstrip(";").strip("'")
-            if key == "DBUS_SESSION_BUS_ADDRESS":
-                self.address = value
-            elif key == "DBUS_SESSION_BUS_PID":
-                self.bus_pid = int(value)
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                                    env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True, preexec_fn=waiting.die_with_parent)
+        self.address = self.bus.stdout.readline().strip()
         if not self.address:
-            raise RuntimeError("dbus-launch gave no bus: " + out)
+            raise RuntimeError("dbus-daemon gave no bus address")
         # What pyatspi will use.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
         os.environ.pop("DISPLAY", None)
-        # The AT-SPI bus's socket goes in the runtime folder, one of its own:
-        # other test programs run their own sessions at the same time.
-        self.runtime = tempfile.mkdtemp(prefix="festcard-atspi-")
         launcher = next(place for place in LAUNCHER_PLACES if os.access(place, os.X_OK))
         self.launcher = subprocess.Popen([launcher, "--launch-immediately"],
-                                         env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime),
+                                         env=dict(env, DBUS_SESSION_BUS_ADDRESS=self.address),
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL, preexec_fn=waiting.die_with_parent)
         atexit.register(self.stop)
-        waiting.wait_for(self._bus_address, lambda address: self.runtime in address, "the AT-SPI bus")
+        waiting.wait_for(self._bus_address, lambda address: self.runtime in address,
+                         f"the AT-SPI bus on {self.address}", interval=0.2)
         import pyatspi as atspi
         from gi.repository import GLib as glib
         pyatspi, GLib = atspi, glib
@@ -98,14 +96,11 @@ class Session:
     def stop(self):
         if self.launcher:
             waiting.stop(self.launcher)
-            shutil.rmtree(self.runtime, ignore_errors=True)
             self.launcher = None
-        if self.bus_pid:
-            try:
-                os.kill(self.bus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            self.bus_pid = None
+        if self.bus:
+            waiting.stop(self.bus)
+            self.bus = None
+            shutil.rmtree(self.runtime, ignore_errors=True)
 
     def env(self):
         """What a program needs to be seen on this session's bus."""
