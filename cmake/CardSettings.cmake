@@ -34,13 +34,21 @@ endforeach()
 # Sets VARIABLE to SOURCE with the default caption replaced by CardCaption
 # wherever it stands as a whole value: `<string>caption</string>` in window
 # descriptions and `<name>caption</name>` in AppStream metadata (XML),
-# `key=caption…` in desktop entries. With the default
-# caption that is SOURCE itself, so that the default build embeds exactly the
+# `key=caption…` in desktop entries. A window description for pictures other
+# than the card's own loses the panes' descriptions, which tell a screen
+# reader what the card's own pictures show. With the card's own caption and
+# pictures that is SOURCE itself, so that the default build embeds exactly the
 # files it always has (resources carry their files' times); otherwise a copy
 # in the build tree, FOLDER/name. A source with no caption in it is an error,
 # so that a caption cannot silently go missing.
-function(festcard_with_caption variable source folder)
+function(festcard_with_card_settings variable source folder)
     file(READ "${source}" text)
+    set(own_pictures TRUE)
+    if(source MATCHES "\\.ui$" AND NOT CardPictures STREQUAL "${PROJECT_SOURCE_DIR}/resources/pictures")
+        set(own_pictures FALSE)
+        string(REGEX REPLACE "(<string>Картинка [1-8]</string>\n   </property>\n)   <property name=\"accessibleDescription\">\n    <string>[^<]*</string>\n   </property>\n"
+            "\\1" text "${text}")
+    endif()
     if(source MATCHES "\\.desktop$")
         # Desktop entry values escape the backslash.
         string(REPLACE "\\" "\\\\" caption "${CardCaption}")
@@ -57,7 +65,7 @@ function(festcard_with_caption variable source folder)
     if(found EQUAL -1)
         message(FATAL_ERROR "${source} does not hold the caption \"${festcard_default_caption}\"")
     endif()
-    if(CardCaption STREQUAL festcard_default_caption)
+    if(CardCaption STREQUAL festcard_default_caption AND own_pictures)
         set(${variable} "${source}" PARENT_SCOPE)
         return()
     endif()

@@ -26,6 +26,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
 from PIL import Image, ImageOps, ImageStat, ImageChops  # noqa: E402
 
+import assistive  # noqa: E402
 import xcard  # noqa: E402
 
 PANE = (800, 600)
@@ -111,7 +112,16 @@ class OwnCardTest(xcard.CardTestCase):
         for program in ("festcard-open", "festcard-locked"):
             card = self.start(program)
             self.assertEqual(set(card.names().values()), {CAPTION}, program)
+            self.assertEqual(card.frame.name, CAPTION, program)
             card.stop()
+
+    def test_a_screen_reader_hears_no_description_of_other_pictures(self):
+        # The card's own pictures are described; photos of one's own are not.
+        card = self.start("festcard-open")
+        panes = [c for c in card.frame if c.getRole() == assistive.pyatspi.ROLE_IMAGE]
+        self.assertEqual([pane.name for pane in panes], [f"Картинка {n}" for n in range(1, 9)])
+        self.assertEqual([pane.description for pane in panes], [""] * 8)
+        self.assertTrue(card.slider.description, "the slider no longer says what it does")
 
     def test_the_locked_card_opens_on_its_word_only(self):
         card = self.start("festcard-locked")
