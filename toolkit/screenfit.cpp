@@ -5,7 +5,7 @@
 namespace {
 
 // One axis: the frame from start over length, the area from areaStart over areaLength.
-int FitAlong(int start, int length, int areaStart, int areaLength)
+int fitAlong(int start, int length, int areaStart, int areaLength)
 {
     if (length > areaLength)
         return areaStart;
@@ -16,6 +16,6 @@ int FitAlong(int start, int length, int areaStart, int areaLength)
 
 QPoint FitOnScreen(const QRect& frame, const QRect& available)
 {
-    return { FitAlong(frame.x(), frame.width(), available.x(), available.width()),
-        FitAlong(frame.y(), frame.height(), available.y(), available.height()) };
+    return { fitAlong(frame.x(), frame.width(), available.x(), available.width()),
+        fitAlong(frame.y(), frame.height(), available.y(), available.height()) };
 }

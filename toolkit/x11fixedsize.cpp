@@ -26,7 +26,7 @@ enum : std::uint32_t {
     kDecorationMinimize = 1u << 5,
 };
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, std::uint16_t(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
@@ -47,7 +47,7 @@ void AdvertiseFixedSizeToX11(QWindow* window)
     xcb_connection_t* connection = x11->connection();
     if (!connection)
         return;
-    const xcb_atom_t motifHints = Atom(connection, "_MOTIF_WM_HINTS");
+    const xcb_atom_t motifHints = atom(connection, "_MOTIF_WM_HINTS");
     if (motifHints == XCB_ATOM_NONE)
         return;
     const std::uint32_t hints[5] = {
