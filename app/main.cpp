@@ -4,7 +4,9 @@
 
 #include "tapplication.h"
 
-int main()
+// The card reads no command line. The parameters are there, unnamed, because
+// on Windows Qt's entry point calls main (renamed qMain) with them.
+int main(int, char**)
 {
     if (!StartCard(FESTCARD_PROGRAM))
         return 1;

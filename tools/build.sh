@@ -6,6 +6,12 @@
 #                         (each program's start-up and close under valgrind too)
 #   tools/build.sh asan   the same, built with AddressSanitizer and
 #                         UndefinedBehaviorSanitizer (asan preset, in build-asan/)
+#   tools/build.sh windows  cross-builds festcard-open.exe and festcard-locked.exe
+#                         with MinGW-w64 against Qt, libjpeg-turbo and libsodium
+#                         built from Debian's sources (cached outside the tree;
+#                         windows preset, in build-windows/), and zips each
+#                         program's folder; `test` does this too and runs the
+#                         Windows programs' tests under Wine
 #   tools/build.sh fuzz   builds the JPEG decoder's libFuzzer target with clang-14
 #                         and fuzzes it for FESTCARD_FUZZ_SECONDS (default 60;
 #                         fuzz preset, in build-fuzz/)
@@ -13,9 +19,9 @@ set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-run | test | asan | fuzz) ;;
+run | test | asan | fuzz | windows) ;;
 *)
-    echo "usage: $0 run|test|asan|fuzz" >&2
+    echo "usage: $0 run|test|asan|fuzz|windows" >&2
     exit 2
     ;;
 esac
@@ -32,11 +38,32 @@ fi
 if [ "$mode" = test ]; then
     packages+=(valgrind)
 fi
+if [ "$mode" = test ] || [ "$mode" = windows ]; then
+    packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+    packages+=(wine wine64 nasm autoconf automake libtool make dpkg-dev zip icoutils python3)
+fi
 if [ "$mode" = fuzz ]; then
     packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 fi
 
 "$top/tools/install_packages.sh" "${packages[@]}"
+
+# The Windows programs: their libraries come from the cache (built on first
+# use), the programs into build-windows/, each program's folder zipped there.
+windows_build=$top/build-windows
+build_windows() {
+    local prefixes host_cmake
+    prefixes=$("$top/tools/windows/dependencies.sh" | paste -sd ';')
+    # Debian's own Qt tools (moc, rcc) serve the cross build.
+    host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep '/Qt6/Qt6Config.cmake$')")")
+    (cd "$top" && cmake --preset windows -DFESTCARD_WINDOWS_PREFIX="$prefixes" \
+        -DCMAKE_PREFIX_PATH="$prefixes" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake")
+    cmake --build --preset windows
+}
+if [ "$mode" = windows ]; then
+    build_windows
+    exit 0
+fi
 
 # Each mode is a preset of CMakePresets.json: configure, build, test.
 case "$mode" in
@@ -46,6 +73,10 @@ esac
 cd "$top"
 if [ "$mode" = fuzz ]; then
     cmake --preset fuzz -DFESTCARD_FUZZ_SECONDS="${FESTCARD_FUZZ_SECONDS:-60}"
+elif [ "$mode" = test ]; then
+    # The tests labelled windows run the Windows programs under Wine.
+    build_windows
+    cmake --preset "$preset" -DFESTCARD_WINDOWS_BUILD_DIR="$windows_build"
 else
     cmake --preset "$preset"
 fi

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Each Windows program under Wine: its window's caption, icon and place, the
+manifest taken (common controls 6 from the side-by-side store), and a
+portable folder that holds nothing the program does not load."""
+
+import subprocess
+import unittest
+from pathlib import Path
+
+import winecard
+from winecard import xcard
+
+ICONS = Path(__file__).resolve().parent.parent.parent / "resources" / "icons"
+# Wine hands the window's big and small icons (SM_CXICON, SM_CXSMICON) to X.
+ICON_SIZES = [(32, 32), (16, 16)]
+# An icon pixel matches the .ico's own when each channel is this close.
+ICON_TOLERANCE = 8
+
+
+def ico_image(program, size):
+    """The RGBA pixels of the program's .ico at that size."""
+    ico = ICONS / f"{program}.ico"
+    frames = subprocess.run(["identify", "-format", "%w %h\n", str(ico)], capture_output=True, text=True,
+                            check=True).stdout.split("\n")
+    index = frames.index(f"{size[0]} {size[1]}")
+    return subprocess.run(["convert", f"{ico}[{index}]", "-depth", "8", "rgba:-"], capture_output=True,
+                          check=True).stdout
+
+
+def net_wm_icons(card):
+    """{(width, height): RGBA bytes} of the window's _NET_WM_ICON."""
+    text = card.server.run("xprop", "-len", "100000000", "-id", str(card.window), "-f", "_NET_WM_ICON", "32c",
+                           "_NET_WM_ICON")
+    values = [int(v) for v in text.partition("=")[2].replace(",", " ").split() if v.isdigit()]
+    icons, at = {}, 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        argb = values[at + 2:at + 2 + width * height]
+        icons[(width, height)] = b"".join(bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24)) for p in argb)
+        at += 2 + width * height
+    return icons
+
+
+def icon_mismatches(shown, expected):
+    """How many opaque pixels of the .ico the window's icon shows otherwise."""
+    wrong = 0
+    for at in range(0, len(expected), 4):
+        if expected[at + 3] >= 128:
+            if shown[at + 3] < 128 or max(abs(shown[at + c] - expected[at + c]) for c in range(3)) > ICON_TOLERANCE:
+                wrong += 1
+    return wrong
+
+
+class WineWindowTest(winecard.WineCardTestCase):
+    def check_window(self, program):
+        card = self.start(program, extra_env={"WINEDEBUG": "+pid,+actctx,+loaddll"})
+
+        self.assertEqual(set(card.names().values()), {xcard.CAPTION}, "caption")
+        self.assertEqual(card.geometry, winecard.CLIENT_GEOMETRY, "client area (x, y, width, height)")
+
+        icons = net_wm_icons(card)
+        self.assertEqual(list(icons), ICON_SIZES, "icon sizes")
+        for size, shown in icons.items():
+            self.assertEqual(icon_mismatches(shown, ico_image(program, size)), 0,
+                             f"{size[0]}x{size[1]} icon differs from the .ico's")
+
+        modules = winecard.loaded_modules(winecard.card_process_log(card.log()))
+        comctl32 = [m for m in modules if m.lower().endswith("\\comctl32.dll")]
+        self.assertTrue(comctl32, "comctl32 not loaded")
+        self.assertTrue(all("\\winsxs\\" in m.lower() and "common-controls" in m.lower() and "_6." in m
+                            for m in comctl32), f"the manifest was not taken: comctl32 from {comctl32}")
+
+        # Every file of the portable folder is loaded by the program.
+        folder = winecard.portable_folder(program)
+        loaded = {m.lower().rpartition("\\")[2] for m in modules}
+        unused = sorted(str(p.relative_to(folder)) for p in folder.rglob("*")
+                        if p.is_file() and p.name.lower() not in loaded)
+        self.assertEqual(unused, [], "files of the portable folder that the program does not load")
+
+    def test_open_card(self):
+        self.check_window("festcard-open")
+
+    def test_locked_card(self):
+        self.check_window("festcard-locked")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,171 @@
+"""The Windows programs under Wine, on a private X server, driven as a person would.
+
+Builds on the Linux end-to-end helpers (tests/e2e/xcard.py): the same Xvfb
+with a Ukrainian keyboard layout, the same real input through xdotool and the
+same reading of the card's window from screenshots. What is Wine's own is
+here: each test program gets a Wine prefix of its own in the build tree,
+made before any card starts, and each card is its portable folder's .exe, as
+someone who unzipped it would start it.
+
+FESTCARD_WINDOWS_BUILD names the Windows build tree (build-windows/); the
+programs are taken from its portable/ folder and the unlock word from its
+CMake cache.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+
+import xcard  # noqa: E402
+
+WINDOWS_BUILD = Path(os.environ.get("FESTCARD_WINDOWS_BUILD", ""))
+WINE_SH = Path(__file__).resolve().parent.parent.parent / "tools" / "windows" / "wine.sh"
+PROGRAM_NAMES = ("festcard-open", "festcard-locked")
+# Wine puts the window's frame at Left, Top (327, 185) and the client area
+# below a caption of this height, which a window manager would draw; none
+# runs here, so the client area's X window stands alone.
+WINE_CAPTION_HEIGHT = 23
+CLIENT_GEOMETRY = (327, 185 + WINE_CAPTION_HEIGHT, 810, 650)
+# Wine draws the focused slider's dotted focus frame on its outermost pixels;
+# the slider is read inside it, as if it were one pixel smaller all round.
+SLIDER_INSIDE_FOCUS_FRAME = (11, 613, 156, 24)
+
+
+def portable_folder(program):
+    return WINDOWS_BUILD / "portable" / program
+
+
+def executable(program):
+    return portable_folder(program) / f"{program}.exe"
+
+
+def unlock_word():
+    """The word the locked card was built with, from the build's CMake cache."""
+    cache = (WINDOWS_BUILD / "CMakeCache.txt").read_text(encoding="utf-8")
+    found = re.search(r"^UnlockWord:STRING=(.*)$", cache, re.MULTILINE)
+    if not found:
+        raise RuntimeError("the Windows build's cache holds no UnlockWord")
+    return found.group(1)
+
+
+def card_process_log(log):
+    """The lines of Wine's log (WINEDEBUG with +pid) that the card's own process wrote.
+
+    Wine's helper processes (explorer.exe, services.exe) log too and take the
+    common controls 6 themselves."""
+    card = re.search(r"^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\w+ Loaded L\"[^\"]*\\festcard-[a-z]+\.exe\"", log,
+                     re.MULTILINE)
+    if not card:
+        raise AssertionError("the log shows no festcard program loaded")
+    return [line for line in log.splitlines() if line.startswith(card.group(1) + ":")]
+
+
+def loaded_modules(lines):
+    """The Windows paths of the modules the lines say were loaded."""
+    return [found.group(1).replace("\\\\", "\\") for found in
+            (re.search(r"trace:loaddll:\w+ Loaded L\"([^\"]+)\"", line) for line in lines) if found]
+
+
+def require_build():
+    missing = [str(executable(p)) for p in PROGRAM_NAMES if not executable(p).is_file()]
+    if missing:
+        raise RuntimeError("not built: " + ", ".join(missing) + " (tools/build.sh windows builds them)")
+
+
+class WinePrefix:
+    """A Wine prefix of the test's own, made once and shared by its cards."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        shutil.rmtree(self.path, ignore_errors=True)
+        self.path.mkdir(parents=True)
+        loader = subprocess.run(["dpkg", "-L", "wine64"], capture_output=True, text=True, check=True).stdout
+        self.wineserver = next(Path(line).with_name("wineserver") for line in loader.splitlines()
+                               if line.endswith("/wine64"))
+
+    def env(self):
+        return dict(os.environ, WINEPREFIX=str(self.path))
+
+    def make(self, server):
+        """Runs Wine's first start to its end, so no card waits for it."""
+        subprocess.run([str(WINE_SH), str(self.path), "--", "wineboot", "--init"], env=server.env(),
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=300, check=True)
+        self.wait()
+        return self
+
+    def wait(self):
+        subprocess.run([str(self.wineserver), "-w"], env=self.env(), timeout=300, check=True)
+
+    def stop(self):
+        subprocess.run([str(self.wineserver), "-k"], env=self.env(), capture_output=True, timeout=60)
+
+    def launcher(self, program):
+        """A script that starts the program's .exe in this prefix, for xcard.Card to run.
+
+        Wine hands the environment on to the program: Qt there must not be
+        told to use the X11 platform the Linux tests ask for."""
+        script = self.path / f"{program}.sh"
+        script.write_text("#!/bin/sh\nunset QT_QPA_PLATFORM\n"
+                          f"exec '{WINE_SH}' '{self.path}' -- '{executable(program)}'\n")
+        script.chmod(0o755)
+        return str(script)
+
+
+def stars(shot):
+    """How many password characters ("*") the password field echoes.
+
+    Wine draws them thin and grey-antialiased, lighter than the Linux
+    programs' stars: any column clearly darker than the field's white counts."""
+    x, y, width, height = xcard.FIELD
+    marked = sorted({column for row in range(y + 3, y + height - 3) for column in range(x + 3, x + width - 3)
+                     if min(shot.pixel(column, row)) < 230})
+    # The text cursor is a single column; every star is wider.
+    return sum(1 for start, end in xcard._runs(marked) if end - start >= 2)
+
+
+class WineCard(xcard.Card):
+    """A card under Wine. With no window manager Wine leaves X's input focus
+    where it is (following the pointer), so a click into the password field
+    gives it the keys without X reporting a focused window."""
+
+    def state(self):
+        shot = self.client()
+        return self.shown_picture(shot)[0], xcard.slider_position(shot), stars(shot)
+
+    def click_field(self):
+        x, y, width, height = xcard.FIELD
+        self.click_at(x + width // 2, y + height // 2)
+
+
+class WineCardTestCase(xcard.CardTestCase):
+    """A test case with its own X server and Wine prefix, made once for all its tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_build()
+        xcard.SLIDER = SLIDER_INSIDE_FOCUS_FRAME
+        prefix_dir = WINDOWS_BUILD / "wine-tests" / cls.__name__
+        cls.prefix = WinePrefix(prefix_dir)
+        for program in PROGRAM_NAMES:
+            xcard.PROGRAMS[program] = cls.prefix.launcher(program)
+        super().setUpClass()
+        cls.prefix.make(cls.server)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.stop()
+        super().tearDownClass()
+
+    def start(self, program, **options):
+        # Cleanups run last first: the card is stopped, then Wine's own
+        # processes for it are waited for.
+        self.addCleanup(self.prefix.wait)
+        card = WineCard(self.server, program, self.pictures, **options)
+        self.addCleanup(card.stop)
+        self.cards.append(card)
+        return card

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Builds the card's libraries for 64-bit Windows from Debian's own source
+# packages, with Debian's MinGW-w64: Qt (Core, Gui, Widgets, the windows
+# platform plugin, the windowsvista style), libjpeg-turbo and libsodium.
+#
+#   tools/windows/dependencies.sh     prints the install prefixes, one a line
+#
+# Each library goes into a prefix of its own under the cache
+# (FESTCARD_WINDOWS_CACHE, default ${XDG_CACHE_HOME:-~/.cache}/festcard/windows),
+# named after its source version and a digest of its build settings and the
+# compiler, so a second run finds it there and builds nothing.
+# Expects the packages tools/build.sh installs for its windows mode.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+cache=${FESTCARD_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/festcard/windows}
+toolchain=$top/cmake/mingw-w64-x86_64.cmake
+host=x86_64-w64-mingw32
+jobs=${FESTCARD_JOBS:-$(nproc)}
+mkdir -p "$cache"
+
+log() { echo "windows dependencies: $*" >&2; }
+
+sudo=()
+[ "$(id -u)" = 0 ] || sudo=(sudo)
+
+# The version apt-get source would fetch, from the name of its .dsc.
+source_version() {
+    apt-get source --print-uris --only-source "$1" 2>/dev/null |
+        sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -n 1
+}
+
+# Source lists: the machine's own Debian entries, as deb-src, when none exist.
+enable_source_lists() {
+    [ -n "$(source_version libsodium)" ] && return 0
+    log "adding deb-src entries beside the machine's deb entries"
+    "$top/tools/windows/source_lists.sh" | "${sudo[@]}" tee /etc/apt/sources.list.d/festcard-deb-src.sources >/dev/null
+    "${sudo[@]}" apt-get update -qq
+    [ -n "$(source_version libsodium)" ] || {
+        log "no source packages available from the configured archive"
+        exit 1
+    }
+}
+
+# The settings of each build. They are part of the cache key.
+qt_cmake_dir=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep '/Qt6/Qt6Config.cmake$')")")
+qt_flags=(
+    -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$qt_cmake_dir"
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    # What 6.4.2 cannot build with MinGW here; wintab is not in Debian's tarball.
+    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_direct2d=OFF
+    -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF
+    # What the card does not use.
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_testlib=OFF -DFEATURE_xml=OFF
+    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_dbus=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+)
+jpeg_flags=(
+    -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=ON -DENABLE_STATIC=OFF
+    -DWITH_SIMD=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DCMAKE_ASM_NASM_COMPILER=nasm
+)
+sodium_flags=(--host=$host --enable-shared --disable-static --disable-dependency-tracking CFLAGS=-O2)
+
+compiler=$($host-g++-posix --version | head -n 1)
+
+# prefix_for NAME PACKAGE FLAGS...: the cache folder for that version and settings.
+prefix_for() {
+    local name=$1 package=$2
+    shift 2
+    local version digest
+    version=$(source_version "$package")
+    [ -n "$version" ] || {
+        log "apt-get source knows no $package"
+        exit 1
+    }
+    digest=$(printf '%s\n' "$compiler" "$@" | cat - "$toolchain" | sha256sum | cut -c1-12)
+    echo "$cache/$name-$version-$digest"
+}
+
+# fetch PACKAGE DIR: unpacks the source package into DIR, printing its tree.
+fetch() {
+    local package=$1 dir=$2
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get source -qq --only-source "$package" >/dev/null 2>&1) ||
+        (cd "$dir" && apt-get source --only-source "$package" >&2)
+    find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+build_qt() {
+    local prefix=$1 work=$cache/work/qt
+    local tree
+    tree=$(fetch qt6-base "$work")
+    cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_flags[@]}" >&2
+    cmake --build "$work/build" -j "$jobs" >&2
+    cmake --install "$work/build" >&2
+}
+
+build_jpeg() {
+    local prefix=$1 work=$cache/work/jpeg
+    local tree
+    tree=$(fetch libjpeg-turbo "$work")
+    cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${jpeg_flags[@]}" >&2
+    cmake --build "$work/build" -j "$jobs" >&2
+    cmake --install "$work/build" >&2
+}
+
+build_sodium() {
+    local prefix=$1 work=$cache/work/sodium
+    local tree
+    tree=$(fetch libsodium "$work")
+    # Debian's source comes without the generated configure script.
+    (cd "$tree" && autoreconf -fi >&2 &&
+        ./configure --prefix="$prefix" CC=$host-gcc-posix "${sodium_flags[@]}" >&2 &&
+        make -j "$jobs" >&2 && make install >&2)
+}
+
+# ensure NAME PACKAGE BUILDER FLAGS...: builds unless the cache has it.
+ensure() {
+    local name=$1 package=$2 builder=$3
+    shift 3
+    local prefix
+    prefix=$(prefix_for "$name" "$package" "$@")
+    if [ ! -e "$prefix/.complete" ]; then
+        log "building $name into $prefix"
+        rm -rf "$prefix"
+        local started=$SECONDS
+        "$builder" "$prefix"
+        touch "$prefix/.complete"
+        rm -rf "$cache/work/$name"
+        log "$name built in $((SECONDS - started)) s"
+    fi
+    echo "$prefix"
+}
+
+# One build at a time per cache.
+exec 9>"$cache/.lock"
+flock 9
+
+enable_source_lists
+ensure sodium libsodium build_sodium "${sodium_flags[@]}"
+ensure jpeg libjpeg-turbo build_jpeg "${jpeg_flags[@]}"
+ensure qt qt6-base build_qt "${qt_flags[@]}"
