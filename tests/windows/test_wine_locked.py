@@ -4,16 +4,20 @@ near misses of the word refused, the word unlocking at its last character,
 then the arrow keys showing pictures 2 and 1. The word is the one the
 program was built with."""
 
+import os
 import sys
 import unittest
 from pathlib import Path
 
 import winecard
 
+WORD = winecard.unlock_word()
+
+# The Linux gate test's way of seeing that a click changed nothing; it reads
+# its word from the environment.
+os.environ["FESTCARD_UNLOCK_WORD"] = WORD
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 from test_gate import MARK, check_locked  # noqa: E402
-
-WORD = winecard.unlock_word()
 
 
 def near_misses(word):

@@ -8,7 +8,6 @@ import unittest
 from pathlib import Path
 
 import winecard
-from winecard import xcard
 
 ICONS = Path(__file__).resolve().parent.parent.parent / "resources" / "icons"
 # Wine hands the window's big and small icons (SM_CXICON, SM_CXSMICON) to X.
@@ -55,8 +54,8 @@ class WineWindowTest(winecard.WineCardTestCase):
     def check_window(self, program):
         card = self.start(program, extra_env={"WINEDEBUG": "+pid,+actctx,+loaddll"})
 
-        self.assertEqual(set(card.names().values()), {xcard.CAPTION}, "caption")
-        self.assertEqual(card.geometry, winecard.CLIENT_GEOMETRY, "client area (x, y, width, height)")
+        self.assertEqual(set(card.names().values()), {winecard.caption()}, "caption")
+        self.assertEqual(card.geometry, winecard.CLIENT_GEOMETRY[program], "client area (x, y, width, height)")
 
         icons = net_wm_icons(card)
         self.assertEqual(list(icons), ICON_SIZES, "icon sizes")

@@ -26,11 +26,15 @@ import xcard  # noqa: E402
 WINDOWS_BUILD = Path(os.environ.get("FESTCARD_WINDOWS_BUILD", ""))
 WINE_SH = Path(__file__).resolve().parent.parent.parent / "tools" / "windows" / "wine.sh"
 PROGRAM_NAMES = ("festcard-open", "festcard-locked")
-# Wine puts the window's frame at Left, Top (327, 185) and the client area
-# below a caption of this height, which a window manager would draw; none
-# runs here, so the client area's X window stands alone.
-WINE_CAPTION_HEIGHT = 23
-CLIENT_GEOMETRY = (327, 185 + WINE_CAPTION_HEIGHT, 810, 650)
+# Where Wine shows each card's client area (x, y, width, height). The window's
+# frame is at Left, Top (327, 185); with no window manager running, Wine puts
+# the client area's X window where it would be inside the frame a window
+# manager would draw: below a 23-pixel caption, and for the locked card's thin
+# fixed-size border one pixel further up and left.
+CLIENT_GEOMETRY = {
+    "festcard-open": (327, 208, 810, 650),
+    "festcard-locked": (326, 207, 810, 650),
+}
 # Wine draws the focused slider's dotted focus frame on its outermost pixels;
 # the slider is read inside it, as if it were one pixel smaller all round.
 SLIDER_INSIDE_FOCUS_FRAME = (11, 613, 156, 24)
@@ -44,13 +48,21 @@ def executable(program):
     return portable_folder(program) / f"{program}.exe"
 
 
-def unlock_word():
-    """The word the locked card was built with, from the build's CMake cache."""
+def build_setting(name):
+    """A setting the programs were built with, from the build's CMake cache."""
     cache = (WINDOWS_BUILD / "CMakeCache.txt").read_text(encoding="utf-8")
-    found = re.search(r"^UnlockWord:STRING=(.*)$", cache, re.MULTILINE)
+    found = re.search(rf"^{name}:STRING=(.*)$", cache, re.MULTILINE)
     if not found:
-        raise RuntimeError("the Windows build's cache holds no UnlockWord")
+        raise RuntimeError(f"the Windows build's cache holds no {name}")
     return found.group(1)
+
+
+def unlock_word():
+    return build_setting("UnlockWord")
+
+
+def caption():
+    return build_setting("CardCaption")
 
 
 def card_process_log(log):
@@ -135,7 +147,7 @@ class WineCard(xcard.Card):
 
     def state(self):
         shot = self.client()
-        return self.shown_picture(shot)[0], xcard.slider_position(shot), stars(shot)
+        return self.shown_picture(shot)[0], self.slider_position(shot), stars(shot)
 
     def click_field(self):
         x, y, width, height = xcard.FIELD
@@ -165,7 +177,8 @@ class WineCardTestCase(xcard.CardTestCase):
         # Cleanups run last first: the card is stopped, then Wine's own
         # processes for it are waited for.
         self.addCleanup(self.prefix.wait)
-        card = WineCard(self.server, program, self.pictures, **options)
+        # Wine's programs are not on the accessibility bus: the slider is read off the screen.
+        card = WineCard(self.server, program, self.pictures, accessible=False, **options)
         self.addCleanup(card.stop)
         self.cards.append(card)
         return card
