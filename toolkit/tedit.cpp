@@ -9,12 +9,12 @@
 
 namespace {
 
-void ReportWithoutPasswordText(QAccessibleEvent* event);
+void reportWithoutPasswordText(QAccessibleEvent* event);
 
 QAccessible::UpdateHandler s_nextHandler = nullptr;
 
 // Hands the event on to whoever Qt would have given it to.
-void Forward(QAccessibleEvent* event)
+void forward(QAccessibleEvent* event)
 {
     if (s_nextHandler) {
         s_nextHandler(event);
@@ -24,10 +24,10 @@ void Forward(QAccessibleEvent* event)
     // accessibility bridge.
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&ReportWithoutPasswordText);
+    QAccessible::installUpdateHandler(&reportWithoutPasswordText);
 }
 
-QString Stars(const QString& text)
+QString stars(const QString& text)
 {
     return QString(text.size(), u'*');
 }
@@ -37,43 +37,43 @@ QString Stars(const QString& text)
 // it to every listener. A password field's changes go out as stars instead,
 // as many as the field shows: listeners learn that, and where, the text
 // changed, never what it is.
-void ReportWithoutPasswordText(QAccessibleEvent* event)
+void reportWithoutPasswordText(QAccessibleEvent* event)
 {
     const auto* field = qobject_cast<const TEdit*>(event->object());
     if (!field || field->echoMode() == QLineEdit::Normal) {
-        Forward(event);
+        forward(event);
         return;
     }
     switch (event->type()) {
     case QAccessible::TextInserted: {
         const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
-        QAccessibleTextInsertEvent masked(event->object(), inserted->changePosition(), Stars(inserted->textInserted()));
+        QAccessibleTextInsertEvent masked(event->object(), inserted->changePosition(), stars(inserted->textInserted()));
         masked.setCursorPosition(inserted->cursorPosition());
-        Forward(&masked);
+        forward(&masked);
         break;
     }
     case QAccessible::TextRemoved: {
         const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
-        QAccessibleTextRemoveEvent masked(event->object(), removed->changePosition(), Stars(removed->textRemoved()));
+        QAccessibleTextRemoveEvent masked(event->object(), removed->changePosition(), stars(removed->textRemoved()));
         masked.setCursorPosition(removed->cursorPosition());
-        Forward(&masked);
+        forward(&masked);
         break;
     }
     case QAccessible::TextUpdated: {
         const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
-        QAccessibleTextUpdateEvent masked(event->object(), updated->changePosition(), Stars(updated->textRemoved()), Stars(updated->textInserted()));
+        QAccessibleTextUpdateEvent masked(event->object(), updated->changePosition(), stars(updated->textRemoved()), stars(updated->textInserted()));
         masked.setCursorPosition(updated->cursorPosition());
-        Forward(&masked);
+        forward(&masked);
         break;
     }
     case QAccessible::ValueChanged: {
-        QAccessibleValueChangeEvent masked(event->object(), Stars(static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()));
-        Forward(&masked);
+        QAccessibleValueChangeEvent masked(event->object(), stars(static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()));
+        forward(&masked);
         break;
     }
     default:
         // The rest carry no text: positions, states, the name.
-        Forward(event);
+        forward(event);
     }
 }
 
@@ -83,7 +83,7 @@ TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     static const bool reportingWithoutPasswordText = [] {
-        s_nextHandler = QAccessible::installUpdateHandler(&ReportWithoutPasswordText);
+        s_nextHandler = QAccessible::installUpdateHandler(&reportWithoutPasswordText);
         return true;
     }();
     Q_UNUSED(reportingWithoutPasswordText);

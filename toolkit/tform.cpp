@@ -17,7 +17,7 @@ bool RequireDerivedFormResource = false;
 namespace {
 
 // Assistive technology sees a form as a window, named by its caption.
-QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
+QAccessibleInterface* createAccessible(const QString& className, QObject* object)
 {
     auto* form = qobject_cast<TForm*>(object);
     if (form && className == QLatin1String(TForm::staticMetaObject.className()))
@@ -30,7 +30,7 @@ QAccessibleInterface* CreateAccessible(const QString& className, QObject* object
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window)
 {
-    QAccessible::installFactory(&CreateAccessible);
+    QAccessible::installFactory(&createAccessible);
 }
 
 TForm::~TForm()

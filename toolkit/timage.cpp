@@ -27,7 +27,7 @@ public:
     }
 };
 
-QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
+QAccessibleInterface* createAccessible(const QString& className, QObject* object)
 {
     auto* pane = qobject_cast<TImage*>(object);
     if (pane && className == QLatin1String(TImage::staticMetaObject.className()))
@@ -40,7 +40,7 @@ QAccessibleInterface* CreateAccessible(const QString& className, QObject* object
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
-    QAccessible::installFactory(&CreateAccessible);
+    QAccessible::installFactory(&createAccessible);
 }
 
 bool TImage::Covered() const

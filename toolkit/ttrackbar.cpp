@@ -29,15 +29,15 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
-            return QString::number(Slider()->Position());
+            return QString::number(slider()->Position());
         return QAccessibleWidget::text(kind);
     }
 
-    QVariant currentValue() const override { return Slider()->Position(); }
-    void setCurrentValue(const QVariant& value) override { Slider()->UserMoveTo(value.toInt()); }
-    QVariant maximumValue() const override { return Slider()->maximum(); }
-    QVariant minimumValue() const override { return Slider()->minimum(); }
-    QVariant minimumStepSize() const override { return Slider()->singleStep(); }
+    QVariant currentValue() const override { return slider()->Position(); }
+    void setCurrentValue(const QVariant& value) override { slider()->UserMoveTo(value.toInt()); }
+    QVariant maximumValue() const override { return slider()->maximum(); }
+    QVariant minimumValue() const override { return slider()->minimum(); }
+    QVariant minimumStepSize() const override { return slider()->singleStep(); }
 
     QStringList actionNames() const override
     {
@@ -47,18 +47,18 @@ public:
     void doAction(const QString& name) override
     {
         if (name == increaseAction())
-            Slider()->UserAction(QAbstractSlider::SliderSingleStepAdd);
+            slider()->UserAction(QAbstractSlider::SliderSingleStepAdd);
         else if (name == decreaseAction())
-            Slider()->UserAction(QAbstractSlider::SliderSingleStepSub);
+            slider()->UserAction(QAbstractSlider::SliderSingleStepSub);
         else
             QAccessibleWidget::doAction(name);
     }
 
 private:
-    TTrackBar* Slider() const { return static_cast<TTrackBar*>(widget()); }
+    TTrackBar* slider() const { return static_cast<TTrackBar*>(widget()); }
 };
 
-QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
+QAccessibleInterface* createAccessible(const QString& className, QObject* object)
 {
     auto* slider = qobject_cast<TTrackBar*>(object);
     if (slider && className == QLatin1String(TTrackBar::staticMetaObject.className()))
@@ -71,7 +71,7 @@ QAccessibleInterface* CreateAccessible(const QString& className, QObject* object
 TTrackBar::TTrackBar(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
-    QAccessible::installFactory(&CreateAccessible);
+    QAccessible::installFactory(&createAccessible);
 
     // No button moves the thumb straight to the click, whatever the style.
     // QSlider drags the thumb only with a paging button; the paging itself is
