@@ -248,7 +248,7 @@ private slots:
         form->SetClientHeight(designed.height());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(form->frameGeometry(), QRect(frameAt, designed.size().grownBy(QMargins(2, 2, 2, 2))));
+        QTRY_COMPARE(form->frameGeometry(), QRect(frameAt, designed.size().grownBy(QMargins(2, 2, 2, 2))));
         // The designed place is kept for the next time.
         QCOMPARE(QPoint(form->Left(), form->Top()), designed.topLeft());
     }

@@ -87,45 +87,71 @@ void TForm::ApplyBorderStyle()
     }
 }
 
-void TForm::FitFrameOnScreen()
+QPoint TForm::FittedFramePosition(const QMargins& frameMargins) const
 {
     const QPoint designed(m_left, m_top);
     QScreen* screen = QGuiApplication::screenAt(designed);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return;
-    const QPoint place = FitOnScreen(QRect(designed, frameGeometry().size()), screen->availableGeometry());
-    if (place != pos())
-        move(place);
+        return designed;
+    return FitOnScreen(QRect(designed, size().grownBy(frameMargins)), screen->availableGeometry());
+}
+
+void TForm::setVisible(bool visible)
+{
+    // Fitted first, before the native window exists, on the window's own
+    // size: without a window manager that is the frame, and nothing more
+    // happens. A window manager frames the window after it is shown,
+    // sometimes only after it is first exposed; the first exposure or move
+    // that finds the frame fits it once more. After that the window goes
+    // where the user and the window manager put it.
+    if (visible && !m_shown) {
+        m_shown = true;
+        move(FittedFramePosition({}));
+        m_awaitingFrame = true;
+    }
+    QWidget::setVisible(visible);
 }
 
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     // The native window exists now and is not yet mapped.
-    if (m_borderStyle == bsSingle)
+    if (m_awaitingFrame && m_borderStyle == bsSingle)
         AdvertiseFixedSizeToX11(windowHandle());
-    // Fitted once before the window manager frames the window, on the
-    // window's own size, and once more when it is first exposed, by which
-    // time the frame is known. After that the window goes where the user
-    // and the window manager put it. Without a window manager the frame is
-    // the window, and the second fitting changes nothing.
-    FitFrameOnScreen();
-    if (QWindow* window = windowHandle())
-        window->installEventFilter(this);
+    if (m_awaitingFrame && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+void TForm::FitOnceFramed()
+{
+    if (!m_awaitingFrame || !windowHandle() || windowHandle()->frameMargins().isNull())
+        return;
+    m_awaitingFrame = false;
+    windowHandle()->removeEventFilter(this);
+    // Placed once the event at hand is done with: while the window is being
+    // shown, Qt would put it back where the widget was.
+    QMetaObject::invokeMethod(this, [this] {
+        // Only the designed place and the frame's size count, not where the
+        // window is while it is being framed. The frame position is what an
+        // X11 window manager places (the window's gravity is north-west).
+        if (QWindow* window = windowHandle())
+            window->setFramePosition(FittedFramePosition(window->frameMargins()));
+    }, Qt::QueuedConnection);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-        watched->removeEventFilter(this);
-        FitFrameOnScreen();
-    }
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        FitOnceFramed();
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    FitOnceFramed();
 }
 
 void TForm::resizeEvent(QResizeEvent* event)

@@ -37,6 +37,7 @@ public:
     }
 
     explicit TForm(QWidget* owner = nullptr);
+    void setVisible(bool visible) override;
     ~TForm() override;
 
     int Left() const { return m_left; }
@@ -67,12 +68,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ReadDescription();
     void ApplyBorderStyle();
-    void FitFrameOnScreen();
+    QPoint FittedFramePosition(const QMargins& frameMargins) const;
+    void FitOnceFramed();
 
     int m_left = 0;
     int m_top = 0;
@@ -80,4 +83,5 @@ private:
     bool m_loading = false;
     bool m_destroying = false;
     bool m_shown = false;
+    bool m_awaitingFrame = false;
 };

@@ -34,6 +34,7 @@ if [ "$mode" = test ] || [ "$mode" = asan ]; then
     packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
     packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+    packages+=(openbox icewm wmctrl)
 fi
 if [ "$mode" = test ]; then
     packages+=(valgrind)

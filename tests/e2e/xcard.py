@@ -351,7 +351,8 @@ class Card:
     def _find_window(self):
         if self.process.poll() is not None:
             raise AssertionError(f"{self.program} ended with {self.process.returncode}: {self.log()}")
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", "."],
+        # --all: windows that match every condition (a window manager's frames have names but no pid).
+        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name", "."],
                                 env=self.server.env(), capture_output=True, text=True, timeout=60)
         windows = result.stdout.split()
         return int(windows[0]) if len(windows) == 1 else None
