@@ -116,7 +116,7 @@ class FramedCard(xcard.Card):
         values = cardinals(self.server, self.window, "_NET_FRAME_EXTENTS")
         return tuple(values) if len(values) == 4 else (0, 0, 0, 0)
 
-    def frame(self):
+    def frame_geometry(self):
         """The frame's (x, y, width, height) on the screen, read afresh."""
         x, y, width, height = self.read_geometry()
         left, right, top, bottom = self.frame_extents()

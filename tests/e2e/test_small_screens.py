@@ -42,7 +42,7 @@ class SmallScreenTest(desktops.DesktopTestCase):
     def placed_card(self, program):
         card = self.start(program)
         area = desktops.screen_or_work_area(self.server)
-        frame = wait_for(card.frame, lambda frame: frame[:2] == expected_frame_place(frame, area),
+        frame = wait_for(card.frame_geometry, lambda frame: frame[:2] == expected_frame_place(frame, area),
                          f"the frame placed in the work area {area}")
         self.assertTrue(inside(frame, area), f"frame {frame} outside the work area {area}")
         return card, area, frame

@@ -31,7 +31,7 @@ def make_tests(program, sizeable):
     def frame_at_designed_place(self):
         card = self.start(program)
         # The whole frame, title bar included, starts where the card was designed to be.
-        wait_for(card.frame, lambda frame: frame[:2] == WINDOW_POSITION, "the frame at the designed place")
+        wait_for(card.frame_geometry, lambda frame: frame[:2] == WINDOW_POSITION, "the frame at the designed place")
         self.assertEqual(card.size(), CLIENT_SIZE)
         self.assertNotEqual(card.frame_extents(), (0, 0, 0, 0), "the window manager framed nothing")
 
@@ -70,7 +70,7 @@ def make_tests(program, sizeable):
             wait_for(card.states, lambda states: maximised <= states, "the window maximised")
             # The frame covers the work area; its borders may lie beyond it (icewm).
             x, y, width, height = desktops.screen_or_work_area(card.server)
-            wait_for(card.frame, lambda f: f[0] <= x and f[1] <= y and f[0] + f[2] >= x + width and f[1] + f[3] >= y + height,
+            wait_for(card.frame_geometry, lambda f: f[0] <= x and f[1] <= y and f[0] + f[2] >= x + width and f[1] + f[3] >= y + height,
                      f"the frame over the work area {(x, y, width, height)}")
         else:
             self.assertFalse(maximised & card.states())
