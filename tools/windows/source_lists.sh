@@ -6,9 +6,11 @@
 # sources do not break apt-get update.
 set -euo pipefail
 
-. /etc/os-release
+# Another root than / (for the tests): FESTCARD_SYSTEM_ROOT.
+root=${FESTCARD_SYSTEM_ROOT:-}
+. "$root/etc/os-release"
 release=${VERSION_CODENAME:?}
-apt_dir=/etc/apt
+apt_dir=$root/etc/apt
 
 # One-line form: deb [options] uri suite components...
 one_line() {
