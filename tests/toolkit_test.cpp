@@ -97,6 +97,7 @@ private slots:
         QTest::newRow("a string for a number") << "wrong-type-setting" << "maximum";
         QTest::newRow("two controls of one name") << "duplicate-name" << "TrackBar1";
         QTest::newRow("tab stop without a control") << "unknown-tab-stop" << "TrackBar9";
+        QTest::newRow("a resource file to load") << "resource-file" << "include";
         QTest::newRow("caption for a control that is not there") << "unknown-buddy" << "Edit9";
     }
 

@@ -202,7 +202,12 @@ void TFormReader::ReadDocument(QXmlStreamReader& xml)
             formRead = true;
         } else if (element == QLatin1StringView("customwidgets"))
             skipElement(xml); // Designer's notes on where the control classes live
-        else if (element == QLatin1StringView("tabstops") && formRead)
+        else if (element == QLatin1StringView("resources")) {
+            // Designer writes the list of resource files on every save; the
+            // toolkit's descriptions name none, their streams are the program's own.
+            if (nextChild(xml))
+                unexpected(xml);
+        } else if (element == QLatin1StringView("tabstops") && formRead)
             ReadTabStops(xml);
         else if (element == QLatin1StringView("connections") && formRead)
             ReadConnections(xml);

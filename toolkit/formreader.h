@@ -16,8 +16,9 @@ class TForm;
 //
 // It knows the part of the format the toolkit's windows use: controls of the
 // toolkit's kinds, settings that are numbers, strings, booleans, enums, sets
-// or rectangles, applied through the controls' properties, and Designer's own
-// notes about custom controls, which it passes over. Anything else raises
+// or rectangles, applied through the controls' properties, and what Designer
+// writes on every save: its notes about custom controls, which it passes
+// over, and an empty list of resource files. Anything else raises
 // EReadError naming it: malformed XML (with its line), an unknown kind of
 // control, setting or handler, a setting of the wrong type, two controls of
 // one name, a control without a component reference or a reference without a
