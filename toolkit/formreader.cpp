@@ -196,12 +196,12 @@ void TFormReader::ReadDocument(QXmlStreamReader& xml)
     while (nextChild(xml)) {
         const auto element = xml.name();
         if (element == QLatin1StringView("class"))
-            CheckClass(elementText(xml));
+            elementText(xml); // the name uic would give its class; Designer writes the form's name there
         else if (element == QLatin1StringView("widget") && !formRead) {
             ReadForm(xml);
             formRead = true;
-        } else if (element == QLatin1StringView("customwidgets"))
-            skipElement(xml); // Designer's notes on where the control classes live
+        } else if (element == QLatin1StringView("customwidgets") || element == QLatin1StringView("slots"))
+            skipElement(xml); // Designer's notes on the control classes and the form's handlers
         else if (element == QLatin1StringView("resources")) {
             // Designer writes the list of resource files on every save; the
             // toolkit's descriptions name none, their streams are the program's own.
