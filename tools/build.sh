@@ -11,7 +11,10 @@
 #                         built from Debian's sources (cached outside the tree;
 #                         windows preset, in build-windows/), and zips each
 #                         program's folder; `test` does this too and runs the
-#                         Windows programs' tests under Wine
+#                         Windows programs' tests under Wine. Further
+#                         arguments go to CMake when it configures, and
+#                         FESTCARD_WINDOWS_BUILD_DIR sets the build folder
+#                         (tools/make_card.sh builds a card of one's own so)
 #   tools/build.sh fuzz   builds the JPEG decoder's libFuzzer target with clang-14
 #                         and fuzzes it for FESTCARD_FUZZ_SECONDS (default 60;
 #                         fuzz preset, in build-fuzz/)
@@ -51,18 +54,18 @@ fi
 
 # The Windows programs: their libraries come from the cache (built on first
 # use), the programs into build-windows/, each program's folder zipped there.
-windows_build=$top/build-windows
+windows_build=${FESTCARD_WINDOWS_BUILD_DIR:-$top/build-windows}
 build_windows() {
     local prefixes host_cmake
     prefixes=$("$top/tools/windows/dependencies.sh" | paste -sd ';')
     # Debian's own Qt tools (moc, rcc) serve the cross build.
     host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep '/Qt6/Qt6Config.cmake$')")")
-    (cd "$top" && cmake --preset windows -DFESTCARD_WINDOWS_PREFIX="$prefixes" \
+    (cd "$top" && cmake --preset windows -B "$windows_build" "$@" -DFESTCARD_WINDOWS_PREFIX="$prefixes" \
         -DCMAKE_PREFIX_PATH="$prefixes" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake")
-    cmake --build --preset windows
+    cmake --build "$windows_build"
 }
 if [ "$mode" = windows ]; then
-    build_windows
+    build_windows "${@:2}"
     exit 0
 fi
 

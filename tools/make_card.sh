@@ -7,7 +7,8 @@
 # PHOTOS is a folder of exactly eight photos (JPEG, PNG or WebP); their file
 # names, sorted, give the order 1 to 8. WORD and CAPTION default to the
 # card's own ("Ранок!", "Зі святом!"); DIR to build-card/. The programs come
-# out at DIR/app/festcard-open and DIR/app/festcard-locked.
+# out at DIR/app/festcard-open and DIR/app/festcard-locked; where the Windows
+# cross-build is set up, the Windows zips at DIR/windows/portable/ too.
 #
 # Everything is checked, and the photos are prepared (tools/prepare_photos.py),
 # before anything is built: a photo or setting the card cannot take stops the
@@ -91,8 +92,24 @@ done >"$settings"
     -DCardPictures="$pictures" >/dev/null)
 cmake --build "$out"
 
+# The Windows zips, where the Windows cross-build is set up (its libraries
+# built once by tools/build.sh windows). Its build folder keeps the word too.
+windows=
+if "$top/tools/windows/dependencies.sh" --ready 2>/dev/null; then
+    windows=$out/windows
+    mkdir -p -m 700 "$windows"
+    FESTCARD_WINDOWS_BUILD_DIR=$windows "$top/tools/build.sh" windows -C "$settings" -DCardPictures="$pictures"
+fi
+
 echo
 echo "Your card:"
 for program in festcard-open festcard-locked; do
     echo "  $out/app/$program"
 done
+if [ -n "$windows" ]; then
+    for program in festcard-open festcard-locked; do
+        echo "  $windows/portable/$program.zip (for Windows)"
+    done
+else
+    echo "  (no Windows zips: the Windows cross-build is not set up here; tools/build.sh windows sets it up)"
+fi

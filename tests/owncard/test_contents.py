@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """What a card of one's own carries: its eight pictures, prepared the way the
 panes want them, and nothing of the photos' metadata; and, once installed,
-desktop entries named with its caption.
+desktop entries named with its caption. Where the Windows cross-build is set
+up, the same goes for the programs in the Windows zips.
 
-Usage: test_contents.py PHOTOS CARD-DIR CAPTION
+Usage: test_contents.py PHOTOS CARD-DIR WORD CAPTION
 """
 
+import functools
 import re
 import shutil
 import struct
@@ -13,14 +15,39 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 from pathlib import Path
 from xml.etree import ElementTree
 
 from make_test_photos import LATITUDE, MARKERS
 
-PHOTOS, CARD, CAPTION = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
-del sys.argv[1:4]
-PROGRAMS = [CARD / "app" / "festcard-open", CARD / "app" / "festcard-locked"]
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from no_plaintext_test import encodings  # noqa: E402
+
+PHOTOS, CARD, WORD, CAPTION = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3], sys.argv[4]
+del sys.argv[1:5]
+NAMES = ["festcard-open", "festcard-locked"]
+SOURCE = Path(__file__).resolve().parents[2]
+
+
+@functools.cache
+def windows_set_up():
+    ready = subprocess.run([str(SOURCE / "tools" / "windows" / "dependencies.sh"), "--ready"], capture_output=True)
+    return ready.returncode == 0
+
+
+def windows_zip(name):
+    return CARD / "windows" / "portable" / f"{name}.zip"
+
+
+def programs():
+    """Each program's file name and contents: the Linux ones, and the Windows ones where they are made."""
+    found = {name: (CARD / "app" / name).read_bytes() for name in NAMES}
+    if windows_set_up():
+        for name in NAMES:
+            with zipfile.ZipFile(windows_zip(name)) as archive:
+                found[f"{name}.exe"] = archive.read(f"{name}/{name}.exe")
+    return found
 
 # The size of each picture made from the test photos: the photo upright,
 # cropped to 4:3 around its centre, reduced to 1600 x 1200 when larger.
@@ -78,9 +105,9 @@ class ContentsTest(unittest.TestCase):
 
     def test_each_program_carries_the_eight_pictures(self):
         pictures = sorted((CARD / "pictures" / f"{n}.jpg").read_bytes() for n in range(1, 9))
-        for program in PROGRAMS:
-            with self.subTest(program=program.name):
-                self.assertEqual(sorted(jpeg_streams(program.read_bytes())), pictures)
+        for name, data in programs().items():
+            with self.subTest(program=name):
+                self.assertEqual(sorted(jpeg_streams(data)), pictures)
 
     def test_no_metadata_of_the_photos_is_in_the_programs(self):
         latitude = [rationals(LATITUDE, order) for order in ("<", ">")]
@@ -88,24 +115,35 @@ class ContentsTest(unittest.TestCase):
         # The scan finds what was planted where it is known to be.
         profile = [b"ICC_PROFILE\0"]
         for needle in MARKERS + profile:
-            self.assertIn(needle, photos)
+            self.assertTrue(needle in photos, f"{needle!r} is not in the photos")
         self.assertTrue(any(needle in photos for needle in latitude), "the GPS latitude")
-        for program in PROGRAMS:
-            data = program.read_bytes()
+        for name, data in programs().items():
             for needle in MARKERS + latitude + profile:
-                with self.subTest(program=program.name, planted=needle):
-                    self.assertFalse(needle in data, f"{needle!r} is in {program.name}")
+                with self.subTest(program=name, planted=needle):
+                    self.assertFalse(needle in data, f"{needle!r} is in {name}")
             for number, stream in enumerate(jpeg_streams(data)):
-                self.assertFalse(b"Exif\0" in stream, f"an Exif block in picture stream {number} of {program.name}")
+                self.assertFalse(b"Exif\0" in stream, f"an Exif block in picture stream {number} of {name}")
 
     def test_no_path_of_the_machine_that_built_it_is_in_the_programs(self):
         # Debug information would carry the build folder's path, and with it
         # the name of the user who made the card.
-        for program in PROGRAMS:
-            data = program.read_bytes()
+        for name, data in programs().items():
             for path in (CARD.resolve(), PHOTOS.resolve()):
-                with self.subTest(program=program.name, path=path):
-                    self.assertFalse(str(path).encode() in data, f"{path} is in {program.name}")
+                with self.subTest(program=name, path=path):
+                    self.assertFalse(str(path).encode() in data, f"{path} is in {name}")
+
+    def test_no_form_of_the_word_is_in_the_programs(self):
+        # The Linux programs' installed files are no_plaintext_test's; this
+        # is for the Windows ones.
+        for name, data in programs().items():
+            for encoding, needle in encodings(WORD).items():
+                with self.subTest(program=name, encoding=encoding):
+                    self.assertFalse(needle in data, f"the word is in {name} as {encoding}")
+
+    def test_the_windows_zips_are_made_where_the_cross_build_is_set_up(self):
+        for name in NAMES:
+            with self.subTest(program=name):
+                self.assertEqual(windows_zip(name).is_file(), windows_set_up())
 
     def test_installed_desktop_entries_are_named_with_the_caption(self):
         with tempfile.TemporaryDirectory() as prefix:

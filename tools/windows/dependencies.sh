@@ -4,6 +4,9 @@
 # platform plugin, the windowsvista style), libjpeg-turbo and libsodium.
 #
 #   tools/windows/dependencies.sh     prints the install prefixes, one a line
+#   tools/windows/dependencies.sh --ready   succeeds when all are in the cache
+#                                     already (the cross-build is set up),
+#                                     building nothing
 #
 # Each library goes into a prefix of its own under the cache
 # (FESTCARD_WINDOWS_CACHE, default ${XDG_CACHE_HOME:-~/.cache}/festcard/windows),
@@ -134,6 +137,14 @@ ensure() {
     fi
     echo "$prefix"
 }
+
+# in_cache NAME PACKAGE FLAGS...: whether the cache has it, as ensure below sees it.
+in_cache() { [ -e "$(prefix_for "$@")/.complete" ]; }
+if [ "${1:-}" = --ready ]; then
+    in_cache sodium libsodium "${sodium_flags[@]}" && in_cache jpeg libjpeg-turbo "${jpeg_flags[@]}" &&
+        in_cache qt qt6-base "${qt_flags[@]}"
+    exit
+fi
 
 # One build at a time per cache.
 exec 9>"$cache/.lock"
