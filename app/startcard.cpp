@@ -10,7 +10,7 @@ bool StartCard(const char* programName)
 {
     RequireDerivedFormResource = true;
     try {
-        Application->Initialize(programName);
+        Application->Initialize(programName, FESTCARD_DESKTOP_ID);
         Application->CreateForm(Form1);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());

@@ -19,7 +19,7 @@ TApplication::~TApplication()
     Finalize();
 }
 
-void TApplication::Initialize(const char* programName)
+void TApplication::Initialize(const char* programName, const char* desktopEntryId)
 {
     if (!qApp) {
         // QApplication keeps the arguments for its whole life.
@@ -30,6 +30,8 @@ void TApplication::Initialize(const char* programName)
         argv[0] = name.data();
         m_ownApplication = std::make_unique<QApplication>(argc, argv);
     }
+    if (desktopEntryId)
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopEntryId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
 

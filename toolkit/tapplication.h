@@ -17,8 +17,9 @@ public:
     ~TApplication();
 
     // Brings up the toolkit. The program reads no command line: the toolkit
-    // gets only the program's name.
-    void Initialize(const char* programName);
+    // gets only the program's name, and the id of its desktop entry, which
+    // Wayland desktops match the windows to (their app id).
+    void Initialize(const char* programName, const char* desktopEntryId = nullptr);
 
     // Creates a form of class F (F::Create, which builds it from its window
     // description), stores it in form and owns it. The first form created

@@ -37,7 +37,7 @@ if [ "$mode" = test ] || [ "$mode" = asan ]; then
     packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
     packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
-    packages+=(openbox icewm wmctrl)
+    packages+=(openbox icewm wmctrl weston qt6-wayland)
 fi
 if [ "$mode" = test ]; then
     packages+=(valgrind)
