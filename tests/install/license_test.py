@@ -52,7 +52,8 @@ def main():
         if words(paragraph.replace("\n .\n", "\n\n")) != words(terms):
             problem(f"{program}: copyright's licence terms differ from LICENSE")
 
-        metainfo = (build / "desktop" / program / f"{desktop_id(program)}.metainfo.xml").read_text()
+        # The metadata as written; the build changes only its caption.
+        metainfo = (source / "desktop" / f"{desktop_id(program)}.metainfo.xml.in").read_text()
         declared = re.search(r"<project_license>(.*?)</project_license>", metainfo)
         if not declared or declared.group(1) != "MIT":
             problem(f"{program}: AppStream project_license is {declared and declared.group(1)!r}, not MIT")
