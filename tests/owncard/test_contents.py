@@ -140,6 +140,15 @@ class ContentsTest(unittest.TestCase):
                 with self.subTest(program=name, encoding=encoding):
                     self.assertFalse(needle in data, f"the word is in {name} as {encoding}")
 
+    def test_the_windows_programs_are_built_with_the_cards_settings(self):
+        # What the Wine tests run them with (own_card_wine_*), they read from there.
+        if not windows_set_up():
+            self.skipTest("the Windows cross-build is not set up")
+        cache = (CARD / "windows" / "CMakeCache.txt").read_text(encoding="utf-8")
+        settings = dict(re.findall(r"^(UnlockWord|CardCaption|CardPictures):\w+=(.*)$", cache, re.MULTILINE))
+        self.assertEqual(settings, {"UnlockWord": WORD, "CardCaption": CAPTION,
+                                    "CardPictures": str((CARD / "pictures").resolve())})
+
     def test_the_windows_zips_are_made_where_the_cross_build_is_set_up(self):
         for name in NAMES:
             with self.subTest(program=name):
