@@ -14,6 +14,7 @@ bool StartCard(const char* programName)
         Application->CreateForm(Form1);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        Application->Finalize();
         return false;
     }
     return true;

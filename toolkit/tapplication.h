@@ -32,8 +32,13 @@ public:
     }
 
     // Shows the main window and dispatches events until it is closed, then
-    // frees the forms.
+    // takes the toolkit down (Finalize).
     void Run();
+
+    // Frees the forms and takes the toolkit down, while the program still
+    // runs: a program that ends without running the event loop (a window
+    // that could not be built) calls it before it returns from main.
+    void Finalize();
 
     QWidget* MainForm() const { return m_mainForm; }
 
@@ -43,7 +48,6 @@ public:
 
 private:
     void Adopt(QWidget* form);
-    void Finalize();
 
     std::unique_ptr<QApplication> m_ownApplication;
     QList<QPointer<QWidget>> m_forms;
