@@ -10,8 +10,11 @@ include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
+# FESTCARD_HARDENED tells the package test whether to expect the hardening.
 string(FIND "${CMAKE_CXX_FLAGS}" "-fsanitize" festcard_sanitized)
+set(FESTCARD_HARDENED OFF)
 if(FESTCARD_HARDENING AND UNIX AND NOT APPLE AND festcard_sanitized EQUAL -1 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(FESTCARD_HARDENED ON)
     check_pie_supported(LANGUAGES CXX)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 

@@ -12,13 +12,15 @@ and checks, for festcard-open and festcard-locked:
   a synopsis and long description, and dependencies computed by
   dpkg-shlibdeps (libc6 and Qt Widgets among them);
 - lintian reports no error (E:) on it, and no missing hardening (the
-  hardening-* tags: bind now, fortified functions, PIE, stack protector).
+  hardening-* tags: bind now, fortified functions, PIE, stack protector)
+  unless FESTCARD_HARDENED is 0 (a build without the hardening flags).
   Its other warnings are printed.
 
 Exits 77 (skipped) when cpack, dpkg-deb, dpkg-shlibdeps or lintian is
 missing; tools/build.sh installs them for the tests.
 """
 
+import os
 import re
 import shutil
 import sys
@@ -96,10 +98,12 @@ def check_lintian(deb):
         print("  " + line)
     if not tags:
         print("  no tags")
-    # The programs are built with Debian's usual hardening flags.
-    for line in tags:
-        if ": hardening-" in line:
-            problem(f"lintian {deb.name}: {line}")
+    # The programs are built with Debian's usual hardening flags, unless the
+    # build goes without them (FESTCARD_HARDENED=0: sanitizers, or turned off).
+    if os.environ.get("FESTCARD_HARDENED", "1") == "1":
+        for line in tags:
+            if ": hardening-" in line:
+                problem(f"lintian {deb.name}: {line}")
     # Exit 2 is lintian's report of errors (its --fail-on default), 1 a failure of its own.
     errors = [line for line in tags if line.startswith("E: ")]
     if errors or result.returncode != 0:
