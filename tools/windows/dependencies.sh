@@ -90,25 +90,21 @@ fetch() {
     find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
-build_qt() {
-    local prefix=$1 work=$cache/work/qt
+# build_with_cmake PACKAGE NAME PREFIX FLAGS...: PACKAGE's source, built with
+# CMake for Windows and installed into PREFIX.
+build_with_cmake() {
+    local package=$1 work=$cache/work/$2 prefix=$3
+    shift 3
     local tree
-    tree=$(fetch qt6-base "$work")
+    tree=$(fetch "$package" "$work")
     cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_flags[@]}" >&2
+        -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
     cmake --build "$work/build" -j "$jobs" >&2
     cmake --install "$work/build" >&2
 }
 
-build_jpeg() {
-    local prefix=$1 work=$cache/work/jpeg
-    local tree
-    tree=$(fetch libjpeg-turbo "$work")
-    cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" "${jpeg_flags[@]}" >&2
-    cmake --build "$work/build" -j "$jobs" >&2
-    cmake --install "$work/build" >&2
-}
+build_qt() { build_with_cmake qt6-base qt "$1" "${qt_flags[@]}"; }
+build_jpeg() { build_with_cmake libjpeg-turbo jpeg "$1" "${jpeg_flags[@]}"; }
 
 build_sodium() {
     local prefix=$1 work=$cache/work/sodium
