@@ -93,7 +93,7 @@ fetch() {
 # build_with_cmake PACKAGE NAME PREFIX FLAGS...: PACKAGE's source, built with
 # CMake for Windows and installed into PREFIX.
 build_with_cmake() {
-    local package=$1 work=$cache/work/$2 prefix=$3
+    local package=$1 work=$cache/unpacked/$2 prefix=$3
     shift 3
     local tree
     tree=$(fetch "$package" "$work")
@@ -107,7 +107,7 @@ build_qt() { build_with_cmake qt6-base qt "$1" "${qt_flags[@]}"; }
 build_jpeg() { build_with_cmake libjpeg-turbo jpeg "$1" "${jpeg_flags[@]}"; }
 
 build_sodium() {
-    local prefix=$1 work=$cache/work/sodium
+    local prefix=$1 work=$cache/unpacked/sodium
     local tree
     tree=$(fetch libsodium "$work")
     # Debian's source comes without the generated configure script.
@@ -128,7 +128,7 @@ ensure() {
         local started=$SECONDS
         "$builder" "$prefix"
         touch "$prefix/.complete"
-        rm -rf "$cache/work/$name"
+        rm -rf "$cache/unpacked/$name"
         log "$name built in $((SECONDS - started)) s"
     fi
     echo "$prefix"
