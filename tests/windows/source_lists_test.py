@@ -19,29 +19,29 @@ DEBIAN = "/usr/share/keyrings/debian-archive-keyring.gpg"
 CASES = [
     ("deb822 with two suites",
      {"sources.list.d/debian.sources":
-      f"Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm bookworm-updates\n"
+      f"Types: deb\nURIs: http://archive.example/os\nSuites: bookworm bookworm-updates\n"
       f"Components: main\nSigned-By: {DEBIAN}\n"},
-     [{"Types: deb-src", "URIs: http://archive.example/debian", "Suites: bookworm bookworm-updates",
+     [{"Types: deb-src", "URIs: http://archive.example/os", "Suites: bookworm bookworm-updates",
        "Components: main", f"Signed-By: {DEBIAN}"}]),
     ("deb822: another release, a disabled stanza and a comment give nothing",
      {"sources.list.d/other.sources":
       "# Types: deb\nTypes: deb\nURIs: http://other.example/node\nSuites: nodistro\nComponents: main\n\n"
-      "Types: deb\nEnabled: no\nURIs: http://archive.example/debian\nSuites: bookworm\nComponents: main\n"},
+      "Types: deb\nEnabled: no\nURIs: http://archive.example/os\nSuites: bookworm\nComponents: main\n"},
      []),
     ("deb822 stanzas separated by a blank line",
      {"sources.list.d/debian.sources":
-      "Types: deb\nURIs: http://archive.example/debian\nSuites: bookworm\nComponents: main contrib\n\n"
-      "Types: deb\nURIs: http://archive.example/debian-security\nSuites: bookworm-security\nComponents: main\n"},
-     [{"Types: deb-src", "URIs: http://archive.example/debian", "Suites: bookworm", "Components: main contrib"},
-      {"Types: deb-src", "URIs: http://archive.example/debian-security", "Suites: bookworm-security",
+      "Types: deb\nURIs: http://archive.example/os\nSuites: bookworm\nComponents: main contrib\n\n"
+      "Types: deb\nURIs: http://archive.example/os-security\nSuites: bookworm-security\nComponents: main\n"},
+     [{"Types: deb-src", "URIs: http://archive.example/os", "Suites: bookworm", "Components: main contrib"},
+      {"Types: deb-src", "URIs: http://archive.example/os-security", "Suites: bookworm-security",
        "Components: main"}]),
     ("one-line with options",
-     {"sources.list": f"deb [arch=amd64 signed-by={DEBIAN}] http://archive.example/debian bookworm main non-free\n"},
-     [{"Types: deb-src", "URIs: http://archive.example/debian", "Suites: bookworm", "Components: main non-free",
+     {"sources.list": f"deb [arch=amd64 signed-by={DEBIAN}] http://archive.example/os bookworm main non-free\n"},
+     [{"Types: deb-src", "URIs: http://archive.example/os", "Suites: bookworm", "Components: main non-free",
        f"Signed-By: {DEBIAN}"}]),
     ("one-line: comments, deb-src lines and other releases give nothing",
-     {"sources.list": "# deb http://archive.example/debian bookworm main\n"
-                      "deb-src http://archive.example/debian bookworm main\n",
+     {"sources.list": "# deb http://archive.example/os bookworm main\n"
+                      "deb-src http://archive.example/os bookworm main\n",
       "sources.list.d/node.list": "deb http://other.example/node nodistro main\n"},
      []),
 ]
