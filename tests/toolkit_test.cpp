@@ -5,6 +5,7 @@
 #include "tapplication.h"
 #include "cardview.h"
 #include "testforms.h"
+#include "windowoffers.h"
 
 #include <QAccessible>
 #include <QMessageBox>
@@ -277,6 +278,44 @@ private slots:
         const Qt::WindowFlags kept = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
         QCOMPARE(form->windowFlags() & kept, kept);
         QCOMPARE(form->windowType(), Qt::Window);
+        // What the title bars offer follows.
+        form->winId();
+        const WindowOffers offers = OffersOf(*form->windowHandle());
+        QCOMPARE(offers.resize, sizeable);
+        QCOMPARE(offers.maximize, sizeable);
+        QVERIFY(offers.minimize);
+        QVERIFY(offers.close);
+    }
+
+    void offersFollowFlagsAndSize_data()
+    {
+        QTest::addColumn<Qt::WindowFlags>("flags");
+        QTest::addColumn<bool>("fixedSize");
+        QTest::addColumn<QList<bool>>("offered"); // resize, maximize, minimize, close
+        const Qt::WindowFlags chosen = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        QTest::newRow("usual buttons") << Qt::WindowFlags(Qt::Window) << false << QList { true, true, true, true };
+        // Maximising is no offer where the size cannot change, asked for or not.
+        QTest::newRow("usual buttons, fixed size") << Qt::WindowFlags(Qt::Window) << true << QList { false, false, true, true };
+        QTest::newRow("chosen: none") << chosen << false << QList { true, false, false, false };
+        QTest::newRow("chosen: maximise") << (chosen | Qt::WindowMaximizeButtonHint) << false << QList { true, true, false, false };
+        QTest::newRow("chosen: maximise, fixed size") << (chosen | Qt::WindowMaximizeButtonHint) << true << QList { false, false, false, false };
+        QTest::newRow("chosen: minimise, close") << (chosen | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) << true
+                                                 << QList { false, false, true, true };
+    }
+
+    void offersFollowFlagsAndSize()
+    {
+        QFETCH(Qt::WindowFlags, flags);
+        QFETCH(bool, fixedSize);
+        QFETCH(QList<bool>, offered);
+        QWindow window;
+        window.setFlags(flags);
+        if (fixedSize) {
+            window.setMinimumSize(QSize(300, 200));
+            window.setMaximumSize(QSize(300, 200));
+        }
+        const WindowOffers offers = OffersOf(window);
+        QCOMPARE((QList { offers.resize, offers.maximize, offers.minimize, offers.close }), offered);
     }
 
     void noEventsWhileDestroying()

@@ -6,6 +6,11 @@
 
 #include <string>
 
+#ifdef FESTCARD_WAYLAND_TITLE_BAR
+#include <QtPlugin>
+Q_IMPORT_PLUGIN(FestcardTitleBarPlugin)
+#endif
+
 namespace {
 TApplication theApplication;
 }
@@ -21,6 +26,12 @@ TApplication::~TApplication()
 
 void TApplication::Initialize(const char* programName, const char* desktopEntryId)
 {
+#ifdef FESTCARD_WAYLAND_TITLE_BAR
+    // On Wayland, Qt draws the title bar it is told to by name when its
+    // first window is shown; one the user names is left to them.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"))
+        qputenv("QT_WAYLAND_DECORATION", "festcard");
+#endif
     if (!qApp) {
         // QApplication keeps the arguments for its whole life.
         static std::string name;

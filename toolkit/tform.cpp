@@ -4,7 +4,7 @@
 #include "formreader.h"
 #include "screenfit.h"
 #include "tapplication.h"
-#include "x11fixedsize.h"
+#include "x11windowhints.h"
 
 #include <QAccessibleWidget>
 #include <QGuiApplication>
@@ -117,9 +117,10 @@ void TForm::setVisible(bool visible)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The native window exists now and is not yet mapped.
+    // The native window exists now and is not yet mapped. Qt's own window
+    // manager hints are right for a window that can change its size.
     if (m_awaitingFrame && m_borderStyle == bsSingle)
-        AdvertiseFixedSizeToX11(windowHandle());
+        AdvertiseOffersToX11(windowHandle());
     if (m_awaitingFrame && windowHandle())
         windowHandle()->installEventFilter(this);
 }

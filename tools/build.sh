@@ -77,12 +77,16 @@ esac
 cd "$top"
 if [ "$mode" = fuzz ]; then
     cmake --preset fuzz -DFESTCARD_FUZZ_SECONDS="${FESTCARD_FUZZ_SECONDS:-60}"
-elif [ "$mode" = test ]; then
-    # The tests labelled windows run the Windows programs under Wine.
-    build_windows
-    cmake --preset "$preset" -DFESTCARD_WINDOWS_BUILD_DIR="$windows_build"
 else
-    cmake --preset "$preset"
+    # The programs' Wayland title bar is built against Qt Wayland's source.
+    wayland=(-DFESTCARD_QTWAYLAND_SOURCE="$("$top/tools/qtwayland_source.sh")")
+    if [ "$mode" = test ]; then
+        # The tests labelled windows run the Windows programs under Wine.
+        build_windows
+        cmake --preset "$preset" "${wayland[@]}" -DFESTCARD_WINDOWS_BUILD_DIR="$windows_build"
+    else
+        cmake --preset "$preset" "${wayland[@]}"
+    fi
 fi
 cmake --build --preset "$preset"
 

@@ -8,6 +8,9 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins
+    # The toolkit's Wayland title bar: Qt's Wayland client and its private
+    # declarations, and dpkg-dev to unpack Qt Wayland's source package.
+    qt6-wayland qt6-wayland-dev qt6-base-private-dev dpkg-dev
     libjpeg62-turbo-dev libsodium-dev libxcb1-dev fonts-dejavu-core
     "$@"
 )

@@ -24,25 +24,10 @@ mkdir -p "$cache"
 
 log() { echo "windows dependencies: $*" >&2; }
 
-sudo=()
-[ "$(id -u)" = 0 ] || sudo=(sudo)
-
 # The version apt-get source would fetch, from the name of its .dsc.
 source_version() {
     apt-get source --print-uris --only-source "$1" 2>/dev/null |
         sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -n 1
-}
-
-# Source lists: the machine's own Debian entries, as deb-src, when none exist.
-enable_source_lists() {
-    [ -n "$(source_version libsodium)" ] && return 0
-    log "adding deb-src entries beside the machine's deb entries"
-    "$top/tools/windows/source_lists.sh" | "${sudo[@]}" tee /etc/apt/sources.list.d/festcard-deb-src.sources >/dev/null
-    "${sudo[@]}" apt-get update -qq
-    [ -n "$(source_version libsodium)" ] || {
-        log "no source packages available from the configured archive"
-        exit 1
-    }
 }
 
 # The settings of each build. They are part of the cache key.
@@ -82,13 +67,7 @@ prefix_for() {
 }
 
 # fetch PACKAGE DIR: unpacks the source package into DIR, printing its tree.
-fetch() {
-    local package=$1 dir=$2
-    rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get source -qq --only-source "$package" >/dev/null 2>&1) ||
-        (cd "$dir" && apt-get source --only-source "$package" >&2)
-    find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
-}
+fetch() { "$top/tools/debian_source.sh" "$1" "$2"; }
 
 # build_with_cmake PACKAGE NAME PREFIX FLAGS...: PACKAGE's source, built with
 # CMake for Windows and installed into PREFIX.
@@ -146,7 +125,7 @@ fi
 exec 9>"$cache/.lock"
 flock 9
 
-enable_source_lists
+"$top/tools/debian_source.sh" --lists
 ensure sodium libsodium build_sodium "${sodium_flags[@]}"
 ensure jpeg libjpeg-turbo build_jpeg "${jpeg_flags[@]}"
 ensure qt qt6-base build_qt "${qt_flags[@]}"

@@ -1,4 +1,6 @@
-#include "x11fixedsize.h"
+#include "x11windowhints.h"
+
+#include "windowoffers.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -17,13 +19,17 @@ namespace {
 enum : std::uint32_t {
     kHintsFunctions = 1u << 0,
     kHintsDecorations = 1u << 1,
+    kFunctionResize = 1u << 1,
     kFunctionMove = 1u << 2,
     kFunctionMinimize = 1u << 3,
+    kFunctionMaximize = 1u << 4,
     kFunctionClose = 1u << 5,
     kDecorationBorder = 1u << 1,
+    kDecorationResizeHandle = 1u << 2,
     kDecorationTitle = 1u << 3,
     kDecorationMenu = 1u << 4,
     kDecorationMinimize = 1u << 5,
+    kDecorationMaximize = 1u << 6,
 };
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
@@ -37,7 +43,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 
 }
 
-void AdvertiseFixedSizeToX11(QWindow* window)
+void AdvertiseOffersToX11(QWindow* window)
 {
     // Other platforms may offer the X11 interface too (offscreen does, with
     // no connection); only xcb windows are X11 windows.
@@ -50,10 +56,14 @@ void AdvertiseFixedSizeToX11(QWindow* window)
     const xcb_atom_t motifHints = atom(connection, "_MOTIF_WM_HINTS");
     if (motifHints == XCB_ATOM_NONE)
         return;
+    const WindowOffers offers = OffersOf(*window);
+    const auto offered = [](bool offer, std::uint32_t bit) { return offer ? bit : 0u; };
     const std::uint32_t hints[5] = {
         kHintsFunctions | kHintsDecorations,
-        kFunctionMove | kFunctionMinimize | kFunctionClose,
-        kDecorationBorder | kDecorationTitle | kDecorationMenu | kDecorationMinimize,
+        kFunctionMove | offered(offers.resize, kFunctionResize) | offered(offers.minimize, kFunctionMinimize)
+            | offered(offers.maximize, kFunctionMaximize) | offered(offers.close, kFunctionClose),
+        kDecorationBorder | kDecorationTitle | kDecorationMenu | offered(offers.resize, kDecorationResizeHandle)
+            | offered(offers.minimize, kDecorationMinimize) | offered(offers.maximize, kDecorationMaximize),
         0, // input mode: not given
         0, // status: not given
     };
@@ -61,7 +71,7 @@ void AdvertiseFixedSizeToX11(QWindow* window)
     xcb_flush(connection);
 }
 #else
-void AdvertiseFixedSizeToX11(QWindow*)
+void AdvertiseOffersToX11(QWindow*)
 {
 }
 #endif

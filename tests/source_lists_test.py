@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/windows/source_lists.sh turns a machine's apt sources into deb-src
+"""tools/source_lists.sh turns a machine's apt sources into deb-src
 entries: for each deb entry of the machine's own release, in one-line and
 deb822 form alike, the same archive, suites, components and key; nothing for
 other releases, disabled stanzas, comments or entries that already are
