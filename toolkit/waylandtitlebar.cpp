@@ -113,24 +113,22 @@ Qt::Edges TitleBar::EdgesAt(const QPointF& local) const
         return {};
     const QRect frame = Frame();
     const QPoint point = local.toPoint();
-    const bool onBorder = point.x() < kBorder || point.x() >= frame.width() - kBorder || point.y() < kBorder
-        || point.y() >= frame.height() - kBorder;
-    if (!onBorder)
-        return {};
+    const bool left = point.x() < kBorder;
+    const bool right = point.x() >= frame.width() - kBorder;
+    const bool top = point.y() < kBorder;
+    const bool bottom = point.y() >= frame.height() - kBorder;
+    // On a side, near a corner, the side it joins moves too.
+    const bool onSide = left || right;
+    const bool onTopOrBottom = top || bottom;
     Qt::Edges edges;
-    if (point.x() < kCornerReach)
+    if (left || (onTopOrBottom && point.x() < kCornerReach))
         edges |= Qt::LeftEdge;
-    if (point.x() >= frame.width() - kCornerReach)
+    if (right || (onTopOrBottom && point.x() >= frame.width() - kCornerReach))
         edges |= Qt::RightEdge;
-    if (point.y() < kCornerReach)
+    if (top || (onSide && point.y() < kCornerReach))
         edges |= Qt::TopEdge;
-    if (point.y() >= frame.height() - kCornerReach)
+    if (bottom || (onSide && point.y() >= frame.height() - kCornerReach))
         edges |= Qt::BottomEdge;
-    // Along a side, away from the corners, only that side moves.
-    if (point.x() >= kBorder && point.x() < frame.width() - kBorder)
-        edges &= Qt::TopEdge | Qt::BottomEdge;
-    if (point.y() >= kBorder && point.y() < frame.height() - kBorder)
-        edges &= Qt::LeftEdge | Qt::RightEdge;
     return edges;
 }
 

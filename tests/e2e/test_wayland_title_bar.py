@@ -122,8 +122,9 @@ class TitleBarTest(unittest.TestCase):
     def point_at(self, client, box, x, y):
         """Moves the pointer to x, y on the screen, over the window at box,
         and waits until the program is told it is there. Weston's X11 backend
-        now and then takes a jump of the X pointer for less than it was; the
-        pointer then goes on moving until Weston has it where X has it."""
+        now and then stops following the X pointer until the pointer leaves
+        its window and comes back; the pointer does so until Weston has it
+        where X has it."""
         wanted = (x - box[0], y - box[1])
         for attempt in range(10):
             if attempt:

@@ -34,7 +34,7 @@ BACKGROUND = (0x20, 0x40, 0x60)
 
 class Weston:
     """Weston, headless, or showing its desktop on the X server x (an
-    xcard.XServer as big as the output)."""
+    xcard.XServer at least as big as the output; the output at its top left)."""
 
     def __init__(self, x=None):
         self.workdir = tempfile.mkdtemp(prefix="festcard-wayland-")
@@ -76,7 +76,7 @@ class Weston:
 class Client:
     """One run of a card program on Weston, with its protocol log."""
 
-    def __init__(self, weston, program, path, extra_env=None):
+    def __init__(self, weston, program, path):
         self.log_path = os.path.join(weston.workdir, f"{program}.log")
         env = dict(weston.env, WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
         if "ASAN_OPTIONS" in env:
@@ -86,7 +86,6 @@ class Client:
             # cannot name to be suppressed. Every other check stays on; the
             # X11 tests still look for leaks.
             env["ASAN_OPTIONS"] += ":detect_leaks=0"
-        env.update(extra_env or {})
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([path], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                             stderr=log, preexec_fn=die_with_parent)
