@@ -1,6 +1,7 @@
 #include "libjpegdecode.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -16,9 +17,8 @@ unsigned scaleEighths(unsigned width, unsigned height, QSize cover)
     return eighths;
 }
 
-} // namespace
-
-QImage DecodeWithLibjpeg(QByteArrayView stream, QSize cover)
+// eighthsFor(width, height) picks the scale from the picture's full size.
+QImage decode(QByteArrayView stream, const std::function<unsigned(unsigned width, unsigned height)>& eighthsFor)
 {
     jpeg_decompress_struct cinfo {};
     jpeg_error_mgr errors {};
@@ -26,7 +26,7 @@ QImage DecodeWithLibjpeg(QByteArrayView stream, QSize cover)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), static_cast<unsigned long>(stream.size()));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.scale_num = scaleEighths(cinfo.image_width, cinfo.image_height, cover);
+    cinfo.scale_num = eighthsFor(cinfo.image_width, cinfo.image_height);
     cinfo.scale_denom = 8;
     cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
@@ -39,4 +39,16 @@ QImage DecodeWithLibjpeg(QByteArrayView stream, QSize cover)
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return image;
+}
+
+} // namespace
+
+QImage DecodeWithLibjpeg(QByteArrayView stream, QSize cover)
+{
+    return decode(stream, [cover](unsigned width, unsigned height) { return scaleEighths(width, height, cover); });
+}
+
+QImage DecodeWithLibjpegAt(QByteArrayView stream, int eighths)
+{
+    return decode(stream, [eighths](unsigned, unsigned) { return unsigned(eighths); });
 }

@@ -57,6 +57,46 @@ void countScans(j_common_ptr cinfo)
         failWith(cinfo, "too many scans in a progressive picture");
 }
 
+// The sides of one component's blocks as the inverse DCT writes them: 8
+// samples at full size, fewer or more where libjpeg scales.
+struct BlockSize {
+    int across = DCTSIZE;
+    int down = DCTSIZE;
+};
+
+BlockSize scaledBlock(const jpeg_component_info& component)
+{
+#if JPEG_LIB_VERSION >= 70
+    return { component.DCT_h_scaled_size, component.DCT_v_scaled_size };
+#else
+    return { component.DCT_scaled_size, component.DCT_scaled_size };
+#endif
+}
+
+BlockSize smallestBlock(const jpeg_decompress_struct& cinfo)
+{
+#if JPEG_LIB_VERSION >= 70
+    return { cinfo.min_DCT_h_scaled_size, cinfo.min_DCT_v_scaled_size };
+#else
+    return { cinfo.min_DCT_scaled_size, cinfo.min_DCT_scaled_size };
+#endif
+}
+
+// The smallest n/8 of libjpeg's scaled inverse DCT whose output still covers
+// target on both sides; 8/8 where even that falls short (the resampler then
+// enlarges).
+int scaleEighths(QSize natural, QSize target)
+{
+    const auto covers = [&](int eighths) {
+        const auto side = [eighths](int length) { return (length * eighths + 7) / 8; };
+        return side(natural.width()) >= target.width() && side(natural.height()) >= target.height();
+    };
+    int eighths = 1;
+    while (eighths < 8 && !covers(eighths))
+        ++eighths;
+    return eighths;
+}
+
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorManager errors{};
@@ -104,6 +144,18 @@ struct Decompressor {
             return PlaneColours::YCbCr;
         failWith(reinterpret_cast<j_common_ptr>(&cinfo), "Unsupported color conversion: only grey, RGB and YCbCr pictures are shown");
     }
+    // How many output pixels across and down each sample of a component
+    // spans. libjpeg scales a subsampled component's blocks up where it can,
+    // so that it needs less upsampling; what is left is a whole number.
+    QSize upsampling(const jpeg_component_info& component)
+    {
+        const BlockSize smallest = smallestBlock(cinfo), block = scaledBlock(component);
+        const int across = cinfo.max_h_samp_factor * smallest.across, down = cinfo.max_v_samp_factor * smallest.down;
+        const int sampleAcross = component.h_samp_factor * block.across, sampleDown = component.v_samp_factor * block.down;
+        if (across % sampleAcross || down % sampleDown)
+            failWith(reinterpret_cast<j_common_ptr>(&cinfo), "Unsupported sampling factors");
+        return { across / sampleAcross, down / sampleDown };
+    }
     // Also right when creation failed or never ran: libjpeg then has nothing to free.
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
@@ -129,38 +181,46 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
 
     d.readHeader();
     const PlaneColours colours = d.colours();
-    // The components come out as they are stored, each at its own size;
-    // upsampling, resampling and colour conversion then happen at once, at
-    // the output size, while the rows come in. No full-size picture is held.
-    d.cinfo.raw_data_out = TRUE;
-    d.cinfo.out_color_space = d.cinfo.jpeg_color_space;
-    jpeg_start_decompress(&d.cinfo);
-    const QSize natural(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+    const QSize natural(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
     const QSize target = targetFor(natural).expandedTo(QSize(0, 0));
     if (!target.isEmpty()) {
         out = QImage(target, QImage::Format_RGB32);
         if (out.isNull())
             throw EInvalidGraphic("JPEG error: not enough memory for the picture");
     }
+    // The components come out as they are stored, each at its own size;
+    // upsampling, resampling and colour conversion then happen at once, at
+    // the output size, while the rows come in. No full-size picture is held.
+    // A picture larger than it is shown is first reduced inside libjpeg's
+    // inverse DCT, which costs less than computing every pixel and then
+    // averaging them away.
+    d.cinfo.raw_data_out = TRUE;
+    d.cinfo.out_color_space = d.cinfo.jpeg_color_space;
+    d.cinfo.scale_num = scaleEighths(natural, target);
+    d.cinfo.scale_denom = 8;
+    jpeg_start_decompress(&d.cinfo);
+    const QSize decoded(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
 
     const int components = d.cinfo.num_components;
     JSAMPARRAY blocks[3];
     for (int c = 0; c < components; ++c) {
         const jpeg_component_info& component = d.cinfo.comp_info[c];
+        const BlockSize block = scaledBlock(component);
         const QSize plane(static_cast<int>(component.downsampled_width), static_cast<int>(component.downsampled_height));
-        const QSize factor(d.cinfo.max_h_samp_factor / component.h_samp_factor, d.cinfo.max_v_samp_factor / component.v_samp_factor);
-        const int stride = static_cast<int>(component.width_in_blocks) * DCTSIZE;
-        planes[c].Start(natural, plane, factor, target, stride, component.v_samp_factor * DCTSIZE);
-        rows[c].resize(static_cast<std::size_t>(component.v_samp_factor) * DCTSIZE);
+        const QSize factor = d.upsampling(component);
+        const int stride = static_cast<int>(component.width_in_blocks) * block.across;
+        planes[c].Start(decoded, plane, factor, target, stride, component.v_samp_factor * block.down);
+        rows[c].resize(static_cast<std::size_t>(component.v_samp_factor) * block.down);
         for (std::size_t i = 0; i < rows[c].size(); ++i)
             rows[c][i] = planes[c].Row(int(i));
         blocks[c] = rows[c].data();
     }
+    const auto rowsAtOnce = static_cast<JDIMENSION>(d.cinfo.max_v_samp_factor * smallestBlock(d.cinfo).down);
 
     int outputRow = 0;
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         // One row of blocks of every component.
-        jpeg_read_raw_data(&d.cinfo, blocks, static_cast<JDIMENSION>(d.cinfo.max_v_samp_factor * DCTSIZE));
+        jpeg_read_raw_data(&d.cinfo, blocks, rowsAtOnce);
         for (int c = 0; c < components; ++c)
             planes[c].Arrived();
 

@@ -1,6 +1,8 @@
 // What the decoder makes of streams of every sampling and colour space the
-// card takes, compared with libjpeg's own decode at full size, averaged down
-// to the output size in double precision.
+// card takes, compared with libjpeg's own decode averaged down to the output
+// size in double precision: at the reduced size libjpeg's inverse DCT gives
+// the picture, for the rounding of every step, and at full size, for how far
+// the picture on screen is from the whole picture's area mean.
 
 #include "areamean.h"
 #include "jpegencoder.h"
@@ -60,19 +62,54 @@ QByteArray encode(const Encoding& encoding)
     });
 }
 
+QByteArray cardPicture(int number)
+{
+    QFile file(QStringLiteral(FESTCARD_RESOURCES_DIR "/pictures/%1.jpg").arg(number));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read picture %d", number);
+    return file.readAll();
+}
+
+// A card of one's own takes photos up to 1600 x 1200: picture n of the card,
+// brought to that size and encoded as photos are prepared for it.
+QByteArray largePhoto(int number)
+{
+    const QSize size(1600, 1200);
+    const QImage pixels = DecodeWithLibjpeg(cardPicture(number)).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    JpegEncoding settings;
+    settings.size = size;
+    settings.quality = 90;
+    return EncodeJpeg(settings, [&](int y, JSAMPLE* row) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            row[x * 3] = JSAMPLE(qRed(line[x]));
+            row[x * 3 + 1] = JSAMPLE(qGreen(line[x]));
+            row[x * 3 + 2] = JSAMPLE(qBlue(line[x]));
+        }
+    });
+}
+
 struct Difference {
     double mean = 0;
     double largest = 0;
 };
 
+// decoded against full reduced to target by its area mean, channel by
+// channel; both of Format_RGB32.
 Difference compare(const QImage& decoded, const QImage& full, QSize target)
 {
     Difference difference;
     for (int y = 0; y < target.height(); ++y) {
         for (int x = 0; x < target.width(); ++x) {
+            double mean[3] = {};
+            ForAreaOf(full.size(), target, x, y, [&](int i, int j, double weight) {
+                const QRgb pixel = reinterpret_cast<const QRgb*>(full.constScanLine(j))[i];
+                for (int c = 0; c < 3; ++c)
+                    mean[c] += kChannels[c](pixel) * weight;
+            });
             const QRgb pixel = decoded.pixel(x, y);
-            for (const Channel channel : kChannels) {
-                const double off = std::abs(channel(pixel) - AreaMean(full, target, x, y, channel));
+            for (int c = 0; c < 3; ++c) {
+                const double off = std::abs(kChannels[c](pixel) - mean[c]);
                 difference.mean += off;
                 difference.largest = std::max(difference.largest, off);
             }
@@ -104,17 +141,26 @@ private slots:
     void matchesLibjpeg()
     {
         // Colours that stay within RGB at full size: what is left is the
-        // rounding of libjpeg's steps, which the decoder does not take.
+        // rounding of libjpeg's steps, which the decoder does not take. A
+        // reduced picture comes from libjpeg's inverse DCT at the smallest
+        // n/8 that covers the target on both sides, then is averaged down.
         QFETCH(QByteArray, stream);
-        const QImage full = DecodeWithLibjpeg(stream);
-        QCOMPARE(full.size(), kNatural);
-        for (const QSize target : { QSize(64, 48), QSize(50, 37), QSize(23, 31) }) {
+        const struct {
+            QSize target;
+            int eighths;
+        } reductions[] = {
+            { QSize(64, 48), 8 },
+            { QSize(50, 37), 7 }, // 56 x 42
+            { QSize(23, 31), 6 }, // 48 x 36: at 5/8, 40 x 30 is a row short
+        };
+        QCOMPARE(DecodeWithLibjpeg(stream).size(), kNatural);
+        for (const auto& [target, eighths] : reductions) {
             const QImage decoded = TJpegImage::Decode(stream, [&](QSize natural) {
                 return natural == kNatural ? target : QSize();
             });
             QCOMPARE(decoded.size(), target);
             QCOMPARE(decoded.format(), QImage::Format_RGB32);
-            const Difference difference = compare(decoded, full, target);
+            const Difference difference = compare(decoded, DecodeWithLibjpegAt(stream, eighths), target);
             QVERIFY2(difference.mean <= 0.45 && difference.largest <= 1.5,
                 qPrintable(QStringLiteral("%1 × %2: mean %3, largest %4").arg(target.width()).arg(target.height()).arg(difference.mean).arg(difference.largest)));
         }
@@ -140,24 +186,57 @@ private slots:
 
     void cardPicturesMatchLibjpeg_data()
     {
+        // The 1680 x 1050 and 1438 x 1018 pictures cover the pane at 5/8,
+        // the 1024 x 768 ones at 7/8.
         QTest::addColumn<int>("number");
+        QTest::addColumn<int>("eighths");
+        const int eighths[] = { 7, 7, 7, 5, 5, 5, 5, 7 };
         for (int n = 1; n <= 8; ++n)
-            QTest::newRow(qPrintable(QStringLiteral("picture %1").arg(n))) << n;
+            QTest::newRow(qPrintable(QStringLiteral("picture %1").arg(n))) << n << eighths[n - 1];
     }
 
     void cardPicturesMatchLibjpeg()
     {
-        // The card's own pictures at the pane's size. Their brightest
-        // colours leave RGB at full size, where averaging before the
-        // conversion differs from averaging after it, so only the mean is
-        // held to rounding.
+        // The card's own pictures at the pane's size, against libjpeg's
+        // decode at the same reduction. Their brightest colours leave RGB,
+        // where averaging before the conversion differs from averaging after
+        // it, so only the mean is held to rounding.
         QFETCH(int, number);
-        QFile file(QStringLiteral(FESTCARD_RESOURCES_DIR "/pictures/%1.jpg").arg(number));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray stream = file.readAll();
+        QFETCH(int, eighths);
+        const QByteArray stream = cardPicture(number);
         const QSize pane(800, 600);
-        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return pane; }), DecodeWithLibjpeg(stream), pane);
+        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return pane; }), DecodeWithLibjpegAt(stream, eighths), pane);
         QVERIFY2(difference.mean <= 0.5, qPrintable(QStringLiteral("mean %1, largest %2").arg(difference.mean).arg(difference.largest)));
+    }
+
+    void picturesStayCloseToTheWhole_data()
+    {
+        // Reduced in the inverse DCT, a picture on screen is no longer the
+        // exact area mean of the whole picture; this is how far it may be,
+        // on average per channel, at device pixel ratios 1 and 2 (an 800 x
+        // 600 pane of 800 x 600 or 1600 x 1200 pixels).
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<double>("bound");
+        for (const int ratio : { 1, 2 }) {
+            const QSize target = QSize(800, 600) * ratio;
+            for (int n = 1; n <= 8; ++n)
+                QTest::addRow("picture %d at ratio %d", n, ratio) << cardPicture(n) << target << 2.6;
+            // Photos of a card of one's own: at ratio 1 halved in the DCT
+            // alone, with nothing left for the area mean to do.
+            for (const int n : { 4, 5, 7 })
+                QTest::addRow("1600 x 1200 photo of picture %d at ratio %d", n, ratio) << largePhoto(n) << target << 1.0;
+        }
+    }
+
+    void picturesStayCloseToTheWhole()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QSize, target);
+        QFETCH(double, bound);
+        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return target; }), DecodeWithLibjpeg(stream), target);
+        QVERIFY2(difference.mean <= bound, qPrintable(QStringLiteral("mean %1, largest %2").arg(difference.mean).arg(difference.largest)));
+        qInfo("mean %.2f, largest %.0f", difference.mean, difference.largest);
     }
 };
 
