@@ -41,7 +41,8 @@ TUnlockWord::TUnlockWord()
 
 bool TUnlockWord::Matches(const QString& text) const
 {
-    WipedBytes candidate(text.toUtf8());
+    // What a keyboard sends is composed (NFC); the word was hashed so too.
+    WipedBytes candidate(text.normalized(QString::NormalizationForm_C).toUtf8());
     WipedBytes derived(QByteArray(sizeof UnlockWordHash::kHash, '\0'));
     if (crypto_pwhash(derived.data(), derived.size(), reinterpret_cast<const char*>(candidate.data()), candidate.size(),
                       UnlockWordHash::kSalt, UnlockWordHash::kOpsLimit, UnlockWordHash::kMemLimit, UnlockWordHash::kAlgorithm) != 0)

@@ -8,7 +8,9 @@ class TUnlockWord {
 public:
     TUnlockWord();
 
-    // Whether text, as UTF-8, is the word: the same bytes in the same order.
+    // Whether text is the word: the same characters in the same order, once
+    // both are in Unicode's composed form (NFC). Nothing else is changed: no
+    // case folding, no trimming.
     bool Matches(const QString& text) const;
 };
 

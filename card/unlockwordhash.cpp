@@ -2,9 +2,18 @@
 // writes a header that holds only a random salt and the word's Argon2id hash.
 //
 // Usage: unlockwordhash WORD-FILE HEADER
+//
+// The file holds the word's UTF-8 bytes and nothing else. The word is hashed
+// in Unicode's composed form (NFC), as the card checks what is typed, so that
+// a word written decomposed (И and a combining breve for Й) opens with what a
+// keyboard sends.
 
 #include <sodium.h>
 
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -27,6 +36,9 @@ void writeBytes(std::FILE* out, const char* name, const unsigned char* bytes, si
     std::fprintf(out, "\n};\n");
 }
 
+void wipe(std::string& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
+void wipe(QByteArray& bytes) { sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size())); }
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -37,16 +49,31 @@ int main(int argc, char* argv[])
     }
     std::ifstream in(argv[1], std::ios::binary);
     std::string word((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
+    if (!in.is_open() || (!in.eof() && in.fail())) {
         std::fprintf(stderr, "unlockwordhash: cannot read %s\n", argv[1]);
         return 1;
     }
+    // Text that does not survive the way there and back is not UTF-8: the
+    // card could never be opened with it.
+    QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    QByteArray again = text.toUtf8();
+    const bool utf8 = again.size() == static_cast<qsizetype>(word.size())
+        && std::equal(word.begin(), word.end(), again.constData());
+    wipe(word);
+    wipe(again);
+    if (!utf8) {
+        std::fprintf(stderr, "unlockwordhash: %s is not UTF-8 text\n", argv[1]);
+        return 1;
+    }
+    QByteArray composed = text.normalized(QString::NormalizationForm_C).toUtf8();
+    text.fill(QChar(u'\0'));
 
     unsigned char salt[crypto_pwhash_SALTBYTES];
     unsigned char hash[kHashBytes];
     randombytes_buf(salt, sizeof salt);
-    const int failed = crypto_pwhash(hash, sizeof hash, word.data(), word.size(), salt, kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13);
-    sodium_memzero(word.data(), word.size());
+    const int failed = crypto_pwhash(hash, sizeof hash, composed.constData(), static_cast<size_t>(composed.size()), salt, kOpsLimit,
+                                     kMemLimit, crypto_pwhash_ALG_ARGON2ID13);
+    wipe(composed);
     if (failed) {
         std::fprintf(stderr, "unlockwordhash: out of memory\n");
         return 1;

@@ -1,15 +1,32 @@
 # What makes a card someone's own: its unlock word, its caption and its eight
-# pictures. The defaults are the card's own; tools/make_card.sh sets all three.
+# pictures. The defaults are the card's own; tools/make_card.sh sets all three,
+# the word and the caption as files (UnlockWordFile, CardCaptionFile) that it
+# writes byte for byte, so that nothing of CMake's parsing comes between.
 
 set(festcard_default_caption "Зі святом!")
 set(UnlockWord "Ранок!" CACHE STRING "The word that unlocks festcard-locked (UTF-8)")
+set(UnlockWordFile "" CACHE FILEPATH
+    "A file holding the unlock word, its UTF-8 bytes and nothing else; when set, it is the word, not UnlockWord")
 set(CardCaption "${festcard_default_caption}" CACHE STRING
     "The card's caption (UTF-8): the title of both windows and the name of both desktop entries")
+set(CardCaptionFile "" CACHE FILEPATH
+    "A file holding the caption, its UTF-8 bytes and nothing else; when set, it is the caption, not CardCaption")
 set(CardPictures "${PROJECT_SOURCE_DIR}/resources/pictures" CACHE PATH
     "Folder of the card's eight pictures, 1.jpg to 8.jpg (tools/prepare_photos.py makes them from photos)")
 
+# The settings given as files, into the cache, where the Windows tests read
+# what the programs were built with.
+foreach(setting UnlockWord CardCaption)
+    if(${setting}File)
+        file(READ "${${setting}File}" festcard_value)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${${setting}File}")
+        set_property(CACHE ${setting} PROPERTY VALUE "${festcard_value}")
+    endif()
+endforeach()
+
 # An empty word would unlock an empty field; a line break or other control
-# character has no place in a window title or a desktop entry.
+# character has no place in a window title or a desktop entry, nor U+FFFE
+# and U+FFFF in XML.
 if(UnlockWord STREQUAL "")
     message(FATAL_ERROR "UnlockWord is empty: the locked card needs a word to open on")
 endif()
@@ -25,61 +42,46 @@ string(ASCII 127 character)
 if(CardCaption MATCHES "[${festcard_control_characters}${character}]")
     message(FATAL_ERROR "CardCaption holds a control character (a line break or tab, say): the caption is one line")
 endif()
+# U+FFFE and U+FFFF, looked for byte by byte.
+string(HEX "${CardCaption}" festcard_caption_bytes)
+string(REGEX REPLACE "(..)" "\\1 " festcard_caption_bytes "${festcard_caption_bytes}")
+if(festcard_caption_bytes MATCHES "ef bf b[ef] ")
+    message(FATAL_ERROR "CardCaption holds U+FFFE or U+FFFF, which a window description (XML) cannot carry")
+endif()
 foreach(n RANGE 1 8)
     if(NOT EXISTS "${CardPictures}/${n}.jpg")
         message(FATAL_ERROR "CardPictures: ${CardPictures}/${n}.jpg is missing; the folder needs 1.jpg to 8.jpg")
     endif()
 endforeach()
 
-# Sets VARIABLE to SOURCE with the default caption replaced by CardCaption
-# wherever it stands as a whole value: `<string>caption</string>` in window
-# descriptions and `<name>caption</name>` in AppStream metadata (XML),
-# `key=caption…` in desktop entries. A window description for pictures other
-# than the card's own loses the panes' descriptions, which tell a screen
-# reader what the card's own pictures show. With the card's own caption and
-# pictures that is SOURCE itself, so that the default build embeds exactly the
-# files it always has (resources carry their files' times); otherwise a copy
-# in the build tree, FOLDER/name. A source with no caption in it is an error,
-# so that a caption cannot silently go missing.
-function(festcard_with_card_settings variable source folder)
-    file(READ "${source}" text)
-    set(own_pictures TRUE)
-    if(source MATCHES "\\.ui$" AND NOT CardPictures STREQUAL "${PROJECT_SOURCE_DIR}/resources/pictures")
-        set(own_pictures FALSE)
-        string(REGEX REPLACE "(<string>Картинка [1-8]</string>\n   </property>\n)   <property name=\"accessibleDescription\">\n    <string>[^<]*</string>\n   </property>\n"
-            "\\1" text "${text}")
-    endif()
-    if(source MATCHES "\\.desktop$")
-        # Desktop entry values escape the backslash.
-        string(REPLACE "\\" "\\\\" caption "${CardCaption}")
-        set(before "=${festcard_default_caption}")
-        set(after "=${caption}")
-    else()
-        string(REPLACE "&" "&amp;" caption "${CardCaption}")
-        string(REPLACE "<" "&lt;" caption "${caption}")
-        string(REPLACE ">" "&gt;" caption "${caption}")
-        set(before ">${festcard_default_caption}<")
-        set(after ">${caption}<")
-    endif()
-    string(FIND "${text}" "${before}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "${source} does not hold the caption \"${festcard_default_caption}\"")
-    endif()
-    if(CardCaption STREQUAL festcard_default_caption AND own_pictures)
-        set(${variable} "${source}" PARENT_SCOPE)
+# The Debian packages' descriptions name the card by its caption
+# (desktop/CPackOptions.cmake puts it in).
+set(CPACK_FESTCARD_CAPTION "${CardCaption}")
+set(CPACK_FESTCARD_DEFAULT_CAPTION "${festcard_default_caption}")
+
+include(${CMAKE_CURRENT_LIST_DIR}/CardFiles.cmake)
+
+# Sets VARIABLE to the file the hasher reads the locked card's word from:
+# WORD when given, else the card's word (UnlockWordFile itself, or UnlockWord
+# written into FOLDER). Written only when it changes, so that nothing is
+# rebuilt for nothing; the build tree is the user's alone (make_card.sh
+# builds with umask 077).
+function(festcard_unlock_word_file variable folder)
+    if(ARGC GREATER 2)
+        set(word "${ARGV2}")
+    elseif(UnlockWordFile)
+        set(${variable} "${UnlockWordFile}" PARENT_SCOPE)
         return()
+    else()
+        set(word "${UnlockWord}")
     endif()
-    string(REPLACE "${before}" "${after}" text "${text}")
-    get_filename_component(name "${source}" NAME)
-    set(output "${folder}/${name}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
-    # Written only when it changes, so that nothing is rebuilt for nothing.
+    set(output "${folder}/unlockword.txt")
     set(written "")
     if(EXISTS "${output}")
         file(READ "${output}" written)
     endif()
-    if(NOT written STREQUAL text)
-        file(WRITE "${output}" "${text}")
+    if(NOT written STREQUAL word)
+        file(WRITE "${output}" "${word}")
     endif()
     set(${variable} "${output}" PARENT_SCOPE)
 endfunction()

@@ -12,26 +12,42 @@ GPS position, camera serial number, thumbnail or other metadata of the photo
 goes into the card. A colour profile is applied (to sRGB) before it goes.
 
 JPEG, PNG and WebP are read, in grey, RGB or CMYK, with or without
-transparency (laid on white). Anything else stops with a message that names
-the file, and OUT is left untouched: the pictures are written to a
-temporary folder beside it, which takes OUT's place only once all eight are
-done.
+transparency (laid on white). A JPEG is decoded at a reduced scale where it
+is large (libjpeg's scaled decoding, through Pillow's draft), so that a
+camera's photo of up to 200 million pixels and more is read in bounded
+memory; a PNG or WebP is decoded whole, so it is taken up to 50 million
+pixels. Anything else stops with a message that names the file, and so does
+a JPEG whose picture data is missing or that holds more scans than an
+encoder writes, before it is decoded.
+
+OUT must not exist: it is made, by a temporary folder beside it that takes
+its name only once all eight pictures are written. Nothing else is ever
+written or deleted.
 """
 
 import io
+import mmap
 import os
 import shutil
 import sys
 import tempfile
-import warnings
 from pathlib import Path
 
-from PIL import Image, ImageCms
+from PIL import Image, ImageCms, ImageMath
 
 COUNT = 8
 FORMATS = {"JPEG", "PNG", "WEBP"}
 LARGEST = (1600, 1200)
 QUALITY = 90
+# The pixels a photo may have: a JPEG is decoded at up to an eighth of its
+# width and height, anything else at full size.
+JPEG_PIXELS = 256_000_000
+OTHER_PIXELS = 50_000_000
+# libjpeg's progressive scripts write 10 scans, and tuned encoders a few
+# dozen; thousands of scans are only ever a way to make decoding slow.
+SCANS = 200
+# The limits above are this tool's own.
+Image.MAX_IMAGE_PIXELS = None
 ORIENTATION_TAG = 0x0112
 # Exif orientation: what turns the stored pixels upright.
 UPRIGHT = {
@@ -50,10 +66,20 @@ class Refusal(Exception):
     """A photo or folder the card cannot be made from; the text names it."""
 
 
+def shown(path):
+    """The path as a message shows it: bytes that are not UTF-8 escaped."""
+    return os.fsencode(path).decode("utf-8", "backslashreplace")
+
+
 def photos_in(folder):
     if not folder.is_dir():
         raise Refusal(f"{folder}: not a folder of photos")
     entries = sorted(p for p in folder.iterdir() if not p.name.startswith("."))
+    for entry in [folder, *entries]:
+        try:
+            str(entry).encode("utf-8")
+        except UnicodeEncodeError:
+            raise Refusal(f"{shown(entry)}: the name is not UTF-8 text; rename it") from None
     for entry in entries:
         if not entry.is_file():
             raise Refusal(f"{entry}: not a photo file")
@@ -64,11 +90,34 @@ def photos_in(folder):
     return entries
 
 
+def alpha_of_grey(image, transparent):
+    """The alpha of a grey image whose one transparent value is transparent (PNG's tRNS)."""
+    return ImageMath.eval("(a != t) * 255", a=image.convert("I"), t=transparent).convert("L")
+
+
+def reduced(image):
+    """The image reduced by a whole factor while both sides stay at least the picture's width."""
+    factor = min(image.width, image.height) // LARGEST[0]
+    if factor < 2:
+        return image
+    if image.mode in ("1", "P"):
+        image = image.convert("RGBA" if "transparency" in image.info else "RGB")
+    return image.reduce(factor)
+
+
 def srgb(image):
     """The photo's pixels as 8-bit sRGB, without transparency."""
     profile = image.info.get("icc_profile")
+    transparent = image.info.get("transparency")
     if image.mode in ("I;16", "I;16B", "I;16L", "I"):
+        # 16-bit grey: its transparent value is one of 65536, so the alpha
+        # comes from it before the values are brought to 8 bits.
+        alpha = alpha_of_grey(image, transparent) if transparent is not None else None
         image = image.convert("I").point(lambda value: value * (1 / 256)).convert("L")
+        image.info.pop("transparency", None)
+        if alpha is not None:
+            image = Image.merge("LA", (image, alpha))
+    image = reduced(image)
     if image.mode in ("P", "PA", "LA", "La", "RGBA", "RGBa") or "transparency" in image.info:
         image = image.convert("RGBA")
         background = Image.new("RGBA", image.size, "white")
@@ -82,6 +131,72 @@ def srgb(image):
     if image.mode not in ("1", "L", "RGB", "RGBA", "CMYK"):
         raise ValueError(f"pixels of kind {image.mode} are not read")
     return image.convert("RGB")
+
+
+def check_jpeg_stream(path):
+    """Refuses a JPEG stream whose picture data is missing, or that holds more scans than an encoder writes.
+
+    libjpeg makes up missing data as grey and reads scan after scan over the
+    whole picture: neither is a photo."""
+    with open(path, "rb") as file, mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as data:
+        at, scans, coded, frame = 2, 0, 0, None
+        while at + 4 <= len(data) and data[at] == 0xFF:
+            marker = data[at + 1]
+            if marker == 0xFF:
+                at += 1  # fill byte
+                continue
+            if marker == 0xD9:
+                break
+            length = int.from_bytes(data[at + 2:at + 4], "big")
+            if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+                frame = (marker, data[at + 4:at + 2 + length])
+            at += 2 + length
+            if marker != 0xDA:
+                continue
+            scans += 1
+            if scans > SCANS:
+                raise Refusal(f"{path}: holds more than {SCANS} scans, more than any encoder writes; not a photo")
+            # Entropy-coded data runs to the next marker that is neither a
+            # stuffed byte (FF 00) nor a restart (FF D0 to D7).
+            start = at
+            while True:
+                at = data.find(b"\xff", at)
+                if at == -1 or at + 1 >= len(data):
+                    at = len(data)
+                    break
+                if data[at + 1] == 0x00 or 0xD0 <= data[at + 1] <= 0xD7:
+                    at += 2
+                    continue
+                break
+            coded += at - start
+    if frame is None or scans == 0:
+        raise Refusal(f"{path}: its picture data is missing (no frame or no scan)")
+    marker, header = frame
+    if marker in (0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF):
+        return  # arithmetic coding can make a plain picture very small
+    height, width, components = int.from_bytes(header[1:3], "big"), int.from_bytes(header[3:5], "big"), header[5]
+    sampling = [(header[7 + 3 * i] >> 4, header[7 + 3 * i] & 15) for i in range(components)]
+    across = max(h for h, _ in sampling) * 8
+    down = max(v for _, v in sampling) * 8
+    # Every unit of the picture costs at least one bit of coded data.
+    units = -(-width // across) * -(-height // down)
+    if coded * 8 < units:
+        raise Refusal(f"{path}: its picture data is missing ({coded} bytes for {width} x {height} pixels)")
+
+
+def opened(path):
+    """The photo, open, with its size checked, and a JPEG set to decode at a reduced scale."""
+    photo = Image.open(path)
+    limit = JPEG_PIXELS if photo.format == "JPEG" else OTHER_PIXELS
+    if photo.width * photo.height > limit:
+        photo.close()
+        raise Refusal(f"{path}: {photo.width} x {photo.height} pixels, more than the {limit // 1_000_000} million "
+                      f"a {photo.format} photo may have here")
+    if photo.format == "JPEG":
+        check_jpeg_stream(path)
+        # At least the picture's width on both sides, however it turns.
+        photo.draft(None, (LARGEST[0], LARGEST[0]))
+    return photo
 
 
 def centre_crop(image):
@@ -98,17 +213,14 @@ def centre_crop(image):
 def prepare(path):
     """The picture made from one photo, as a JPEG stream."""
     try:
-        with warnings.catch_warnings():
-            # A decompression-bomb warning is a refusal too.
-            warnings.simplefilter("error", Image.DecompressionBombWarning)
-            with Image.open(path) as photo:
-                if photo.format not in FORMATS:
-                    raise Refusal(f"{path}: a {photo.format} file; the card takes JPEG, PNG or WebP")
-                if getattr(photo, "n_frames", 1) > 1:
-                    raise Refusal(f"{path}: an animation; the card takes still photos")
-                photo.load()
-                orientation = photo.getexif().get(ORIENTATION_TAG, 1)
-                image = srgb(photo)
+        with opened(path) as photo:
+            if photo.format not in FORMATS:
+                raise Refusal(f"{path}: a {photo.format} file; the card takes JPEG, PNG or WebP")
+            if getattr(photo, "n_frames", 1) > 1:
+                raise Refusal(f"{path}: an animation; the card takes still photos")
+            photo.load()
+            orientation = photo.getexif().get(ORIENTATION_TAG, 1)
+            image = srgb(photo)
     except Refusal:
         raise
     except Exception as error:  # Pillow reports broken files with many kinds of error
@@ -136,14 +248,14 @@ def main():
     except Refusal as refusal:
         sys.exit(f"{Path(sys.argv[0]).name}: {refusal}")
 
+    if out.exists() or out.is_symlink():
+        sys.exit(f"{Path(sys.argv[0]).name}: {out}: exists; the pictures go into a new folder")
     out.parent.mkdir(parents=True, exist_ok=True)
     staging = Path(tempfile.mkdtemp(prefix=f".{out.name}-", dir=out.parent))
     try:
         for number, picture in enumerate(pictures, start=1):
             (staging / f"{number}.jpg").write_bytes(picture)
         staging.chmod(0o755)
-        if out.exists():
-            shutil.rmtree(out)
         os.rename(staging, out)
     finally:
         shutil.rmtree(staging, ignore_errors=True)

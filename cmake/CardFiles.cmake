@@ -1,0 +1,114 @@
+# The card's caption and pictures put into the files that carry them: window
+# descriptions, desktop entries and AppStream metadata. Each change is
+# checked to have been made, so that a source written another way (other
+# indentation, say) stops the build instead of keeping the card's own text.
+#
+# Reads CardCaption, CardPictures, festcard_default_caption and
+# PROJECT_SOURCE_DIR.
+
+# The caption as FILE's kind writes it: in a window description also with
+# Qt's window-title placeholder [*] doubled, which is how a title shows
+# [*] itself.
+function(festcard_caption_as variable source)
+    if(source MATCHES "\\.desktop$")
+        # Desktop entry values escape the backslash.
+        string(REPLACE "\\" "\\\\" caption "${CardCaption}")
+    else()
+        string(REPLACE "&" "&amp;" caption "${CardCaption}")
+        string(REPLACE "<" "&lt;" caption "${caption}")
+        string(REPLACE ">" "&gt;" caption "${caption}")
+        if(source MATCHES "\\.ui$")
+            string(REPLACE "[*]" "[*][*]" caption "${caption}")
+        endif()
+    endif()
+    set(${variable} "${caption}" PARENT_SCOPE)
+endfunction()
+
+# Sets VARIABLE to TEXT (a window description, SOURCE) without the
+# descriptions of its picture panes (TImage), which tell a screen reader what
+# the card's own pictures show. Every pane must come out without one.
+function(festcard_without_pane_descriptions variable text source)
+    set(remaining "${text}")
+    set(result "")
+    set(space "[ \t\r\n]*")
+    while(TRUE)
+        string(FIND "${remaining}" "<widget class=\"TImage\"" start)
+        if(start EQUAL -1)
+            break()
+        endif()
+        string(SUBSTRING "${remaining}" 0 ${start} before)
+        string(SUBSTRING "${remaining}" ${start} -1 remaining)
+        # A pane holds no widget of its own: it ends at the first </widget>.
+        string(FIND "${remaining}" "</widget>" end)
+        if(end EQUAL -1)
+            message(FATAL_ERROR "${source}: a picture pane (TImage) is not closed")
+        endif()
+        math(EXPR end "${end} + 9")
+        string(SUBSTRING "${remaining}" 0 ${end} pane)
+        string(SUBSTRING "${remaining}" ${end} -1 remaining)
+        string(REGEX REPLACE
+            "<property[ \t\r\n]+name${space}=${space}\"accessibleDescription\"[^>]*>${space}<string[^>]*>[^<]*</string>${space}</property>${space}"
+            "" pane "${pane}")
+        if(pane MATCHES "accessibleDescription")
+            string(REGEX MATCH "name=\"[^\"]*\"" name "${pane}")
+            message(FATAL_ERROR "${source}: the description of picture pane ${name} could not be taken out")
+        endif()
+        string(APPEND result "${before}${pane}")
+    endwhile()
+    set(${variable} "${result}${remaining}" PARENT_SCOPE)
+endfunction()
+
+# Sets VARIABLE to SOURCE with the default caption replaced by CardCaption
+# wherever it stands as a whole value: `<string>caption</string>` in window
+# descriptions and `<name>caption</name>` in AppStream metadata (XML),
+# `key=caption…` in desktop entries. A window description for pictures other
+# than the card's own loses the panes' descriptions. With the card's own
+# caption and pictures that is SOURCE itself, so that the default build
+# embeds exactly the files it always has (resources carry their files'
+# times); otherwise a copy in the build tree, FOLDER/name. A source with no
+# caption in it is an error, so that a caption cannot silently go missing.
+function(festcard_with_card_settings variable source folder)
+    file(READ "${source}" text)
+    set(own_pictures TRUE)
+    if(source MATCHES "\\.ui$" AND NOT CardPictures STREQUAL "${PROJECT_SOURCE_DIR}/resources/pictures")
+        set(own_pictures FALSE)
+        festcard_without_pane_descriptions(text "${text}" "${source}")
+    endif()
+    festcard_caption_as(caption "${source}")
+    if(source MATCHES "\\.desktop$")
+        set(before "=${festcard_default_caption}")
+        set(after "=${caption}")
+    else()
+        set(before ">${festcard_default_caption}<")
+        set(after ">${caption}<")
+    endif()
+    string(FIND "${text}" "${before}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "${source} does not hold the caption \"${festcard_default_caption}\"")
+    endif()
+    if(CardCaption STREQUAL festcard_default_caption AND own_pictures)
+        set(${variable} "${source}" PARENT_SCOPE)
+        return()
+    endif()
+    string(REPLACE "${before}" "${after}" text "${text}")
+    # Every place that names the card's own caption has the new one now.
+    string(FIND "${CardCaption}" "${festcard_default_caption}" kept)
+    string(FIND "${text}" "${festcard_default_caption}" left)
+    if(kept EQUAL -1 AND NOT left EQUAL -1)
+        string(SUBSTRING "${text}" ${left} 60 where)
+        message(FATAL_ERROR "${source}: the caption \"${festcard_default_caption}\" is left where it stands "
+            "in a way not looked for: \"${where}\"")
+    endif()
+    get_filename_component(name "${source}" NAME)
+    set(output "${folder}/${name}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+    # Written only when it changes, so that nothing is rebuilt for nothing.
+    set(written "")
+    if(EXISTS "${output}")
+        file(READ "${output}" written)
+    endif()
+    if(NOT written STREQUAL text)
+        file(WRITE "${output}" "${text}")
+    endif()
+    set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
