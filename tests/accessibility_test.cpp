@@ -4,6 +4,7 @@
 
 #include "cardtest.h"
 #include "cardview.h"
+#include "formloader.h"
 #include "unit1.h"
 
 #include <QAccessible>
@@ -55,7 +56,7 @@ class AccessibilityTest : public QObject {
     }
 
 private slots:
-    void init() { form.reset(TForm::Create<TForm1>()); }
+    void init() { form.reset(LoadForm<TForm1>()); }
     void cleanup() { form.reset(); }
 
     void sliderReportsItsRange()

@@ -3,6 +3,7 @@
 // tests/pipeline/broken_streams_test.cpp.)
 
 #include "cardview.h"
+#include "formloader.h"
 #include "unit1.h"
 
 #include <QTemporaryFile>
@@ -27,7 +28,7 @@ private slots:
         dup2(capture.handle(), STDERR_FILENO);
         std::unique_ptr<TForm1> form;
         try {
-            form.reset(TForm::Create<TForm1>());
+            form.reset(LoadForm<TForm1>());
         } catch (...) {
         }
         std::fflush(stderr);

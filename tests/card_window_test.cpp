@@ -3,6 +3,7 @@
 
 #include "cardtest.h"
 #include "cardview.h"
+#include "formloader.h"
 #include "tapplication.h"
 #include "tjpegimage.h"
 #include "unit1.h"
@@ -18,7 +19,7 @@ class CardWindowTest : public QObject {
     std::unique_ptr<TForm1> form;
 
 private slots:
-    void init() { form.reset(TForm::Create<TForm1>()); }
+    void init() { form.reset(LoadForm<TForm1>()); }
     void cleanup() { form.reset(); }
 
     void windowSettings()

@@ -3,6 +3,7 @@
 
 #include "cardtest.h"
 #include "cardview.h"
+#include "formloader.h"
 #include "unit1.h"
 
 #include <QClipboard>
@@ -55,7 +56,7 @@ class GateTest : public QObject {
 private slots:
     void init()
     {
-        form.reset(TForm::Create<TForm1>());
+        form.reset(LoadForm<TForm1>());
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         form->Edit1->setFocus();

@@ -3,6 +3,7 @@
 
 #include "cardtest.h"
 #include "cardview.h"
+#include "formloader.h"
 #include "unit1.h"
 
 #include <QTest>
@@ -49,7 +50,7 @@ class SwitcherTest : public QObject {
 private slots:
     void init()
     {
-        form.reset(TForm::Create<TForm1>());
+        form.reset(LoadForm<TForm1>());
         form->TrackBar1->setEnabled(true);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -1,9 +1,10 @@
 // The rules the toolkit keeps for every window: how a description is read,
 // what makes creation fail, and when events reach their handlers.
 
-#include "errors.h"
-#include "tapplication.h"
 #include "cardview.h"
+#include "errors.h"
+#include "formloader.h"
+#include "tapplication.h"
 #include "testforms.h"
 #include "windowoffers.h"
 
@@ -12,9 +13,11 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -68,7 +71,7 @@ private slots:
     void missingDescriptionNamesTheClass()
     {
         try {
-            delete TForm::Create<TMissingForm>();
+            delete LoadForm<TMissingForm>();
             QFAIL("a form without its description was created");
         } catch (const EResNotFound& error) {
             QVERIFY2(QByteArray(error.what()).contains("TMissingForm"), error.what());
@@ -78,7 +81,7 @@ private slots:
     void missingDescriptionIsFineWhenNotRequired()
     {
         RequireDerivedFormResource = false;
-        std::unique_ptr<TMissingForm> form(TForm::Create<TMissingForm>());
+        std::unique_ptr<TMissingForm> form(LoadForm<TMissingForm>());
         RequireDerivedFormResource = true;
         QVERIFY(form->children().isEmpty() || form->findChildren<QWidget*>().isEmpty());
     }
@@ -108,7 +111,7 @@ private slots:
         QFETCH(QString, named);
         TBrokenForm::description = QStringLiteral(":/forms/%1.ui").arg(description);
         try {
-            delete TForm::Create<TBrokenForm>();
+            delete LoadForm<TBrokenForm>();
             QFAIL("a form with a broken description was created");
         } catch (const EReadError& error) {
             const QString message = QString::fromUtf8(error.what());
@@ -120,7 +123,7 @@ private slots:
     void noEventsWhileLoading()
     {
         // The description moves the slider to 5 and fills the field.
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         QCOMPARE(form->TrackBar1->Position(), 5);
         QCOMPARE(form->Edit1->Text(), QStringLiteral("loaded"));
         QCOMPARE(form->sliderChanges, 0);
@@ -149,7 +152,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, position);
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         form->TrackBar1->setRange(1, 8);
         form->TrackBar1->setValue(start);
         form->sliderChanges = 0;
@@ -169,7 +172,7 @@ private slots:
             }
         };
         QApplication::setStyle(new JumpingStyle);
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         form->TrackBar1->setRange(1, 8);
         form->TrackBar1->setValue(1);
         form->TrackBar1->resize(158, 26);
@@ -181,7 +184,7 @@ private slots:
 
     void sliderReportsProgramMovesOnlyWhenTheyMove()
     {
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         form->TrackBar1->setValue(5);
         QCOMPARE(form->sliderChanges, 0);
         form->TrackBar1->setValue(2);
@@ -207,7 +210,7 @@ private slots:
     void disabledSliderTakesNoOperation()
     {
         QFETCH(SliderWay, way);
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         form->TrackBar1->setEnabled(false);
         operate(form->TrackBar1, way);
         QCOMPARE(form->TrackBar1->Position(), 5);
@@ -219,7 +222,7 @@ private slots:
     {
         QFETCH(SliderWay, way);
         QFETCH(int, position);
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         operate(form->TrackBar1, way);
         QCOMPARE(form->TrackBar1->Position(), position);
         QCOMPARE(form->sliderChanges, 1);
@@ -243,7 +246,7 @@ private slots:
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
         QFETCH(QRect, designed);
         QFETCH(QPoint, frameAt);
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         form->SetLeft(designed.x());
         form->SetTop(designed.y());
         form->SetClientWidth(designed.width());
@@ -267,7 +270,7 @@ private slots:
     {
         QFETCH(TForm::TFormBorderStyle, style);
         QFETCH(bool, sizeable);
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         form->SetClientWidth(300);
         form->SetClientHeight(200);
         form->SetBorderStyle(style);
@@ -345,7 +348,7 @@ private slots:
         // Qt itself calls no handler of a form whose class's destructor has
         // run; what else listens to the controls' events must not hear them
         // either.
-        auto* form = TForm::Create<TCountingForm>();
+        auto* form = LoadForm<TCountingForm>();
         form->show();
         new ChangesAsItGoes(form);
         int raised = 0;
@@ -355,11 +358,36 @@ private slots:
         QCOMPARE(raised, 0);
     }
 
+    // Each kind of report a control makes, to a handler that throws.
+    void handlerErrorIsShownAndTheProgramGoesOn_data()
+    {
+        QTest::addColumn<bool>("slider");
+        QTest::newRow("slider moved") << true;
+        QTest::newRow("field typed in") << false;
+    }
+
+    // What the handler throws is caught inside the toolkit, before it can
+    // unwind through Qt's signal dispatch: the user is told, a listener
+    // connected after the handler still hears the event, and the control and
+    // its handler go on working.
     void handlerErrorIsShownAndTheProgramGoesOn()
     {
-        std::unique_ptr<TCountingForm> form(TForm::Create<TCountingForm>());
+        QFETCH(bool, slider);
+        std::unique_ptr<TCountingForm> form(LoadForm<TCountingForm>());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto report = [&] {
+            if (slider)
+                QTest::keyClick(form->TrackBar1, Qt::Key_Right);
+            else
+                QTest::keyClick(form->Edit1, Qt::Key_X);
+        };
+        const auto changes = [&] { return slider ? form->sliderChanges : form->fieldChanges; };
+        int heardAfterTheHandler = 0;
+        if (slider)
+            connect(form->TrackBar1, &TTrackBar::Change, this, [&] { ++heardAfterTheHandler; });
+        else
+            connect(form->Edit1, &TEdit::Change, this, [&] { ++heardAfterTheHandler; });
         form->failInHandler = true;
 
         QString shown;
@@ -369,15 +397,36 @@ private slots:
                 box->accept();
             }
         });
-        QTest::keyClick(form->TrackBar1, Qt::Key_Right);
+        report();
         QCOMPARE(shown, QStringLiteral("the handler failed"));
-        QCOMPARE(form->TrackBar1->Position(), 6);
+        QCOMPARE(heardAfterTheHandler, 1);
+        QCOMPARE(slider ? QString::number(form->TrackBar1->Position()) : form->Edit1->Text(), slider ? QStringLiteral("6") : QStringLiteral("loadedx"));
 
-        // The slider and its handler go on working.
+        // At the throw, the toolkit's binding, which catches, lies between
+        // the handler and Qt: no frame of a Qt library comes before it.
+        const auto binding = std::find_if(form->stackAtThrow.cbegin(), form->stackAtThrow.cend(),
+            [](const StackFrame& frame) { return frame.function.startsWith(QLatin1String("EventBinding::")); });
+        QVERIFY2(binding != form->stackAtThrow.cend(), "the handler was not called by the toolkit's binding");
+        for (auto frame = form->stackAtThrow.cbegin(); frame != binding; ++frame)
+            QVERIFY2(!frame->file.contains(QLatin1String("libQt6")), qPrintable(frame->function + QLatin1String(" in ") + frame->file));
+
+        // The control and its handler go on working.
         form->failInHandler = false;
-        QTest::keyClick(form->TrackBar1, Qt::Key_Right);
-        QCOMPARE(form->TrackBar1->Position(), 7);
-        QCOMPARE(form->sliderChanges, 2);
+        report();
+        QCOMPARE(heardAfterTheHandler, 2);
+        QCOMPARE(changes(), 2);
+        QCOMPARE(slider ? QString::number(form->TrackBar1->Position()) : form->Edit1->Text(), slider ? QStringLiteral("7") : QStringLiteral("loadedxx"));
+    }
+
+    // A warning of Qt's own while a description is read is Qt's business: it
+    // reaches Qt's message handler, and the window is built.
+    void unrelatedQtWarningWhileReading()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such signal .*noSuchSignal")));
+        std::unique_ptr<TWarningForm> form(LoadForm<TWarningForm>());
+        QVERIFY(form->MakesQtWarn());
+        QCOMPARE(form->ClientWidth(), 200);
+        QCOMPARE(form->TrackBar1->Position(), 3);
     }
 };
 

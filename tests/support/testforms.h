@@ -1,11 +1,14 @@
 #pragma once
 
-// Small forms that each show one way a window description can go wrong, and
-// one that counts its events.
+// Small forms that each show one way a window description can go wrong, one
+// that counts its events and one that makes Qt warn while it is read.
 
+#include "stackframes.h"
 #include "tedit.h"
 #include "tform.h"
 #include "ttrackbar.h"
+
+#include <QObject>
 
 #include <stdexcept>
 
@@ -17,6 +20,8 @@ public:
 };
 
 // Its description is fine: a slider and a field whose events it counts.
+// Its handlers throw while failInHandler is set, and keep the stack as it
+// was at the throw.
 class TCountingForm : public TForm {
     Q_OBJECT
     Q_PROPERTY(TTrackBar* TrackBar1 MEMBER TrackBar1)
@@ -28,15 +33,49 @@ public:
     int sliderChanges = 0;
     int fieldChanges = 0;
     bool failInHandler = false;
+    QList<StackFrame> stackAtThrow;
 
 public slots:
     void TrackBar1Change(TObject*)
     {
         ++sliderChanges;
-        if (failInHandler)
-            throw std::runtime_error("the handler failed");
+        FailIfAsked();
     }
-    void Edit1Change(TObject*) { ++fieldChanges; }
+    void Edit1Change(TObject*)
+    {
+        ++fieldChanges;
+        FailIfAsked();
+    }
+
+private:
+    void FailIfAsked()
+    {
+        if (!failInHandler)
+            return;
+        stackAtThrow = StackHere();
+        throw std::runtime_error("the handler failed");
+    }
+};
+
+// Its one setting of its own has Qt itself warn, as Qt code may while a
+// description is read: Qt's warning is none of the reading's business.
+class TWarningForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(bool MakesQtWarn READ MakesQtWarn WRITE SetMakesQtWarn)
+    Q_PROPERTY(TTrackBar* TrackBar1 MEMBER TrackBar1)
+public:
+    using TForm::TForm;
+    TTrackBar* TrackBar1 = nullptr;
+    bool MakesQtWarn() const { return m_warned; }
+    void SetMakesQtWarn(bool warn)
+    {
+        // Qt warns that there is no such signal, and connects nothing.
+        if (warn)
+            m_warned = !QObject::connect(this, SIGNAL(noSuchSignal()), this, SLOT(close()));
+    }
+
+private:
+    bool m_warned = false;
 };
 
 // Reads whichever description a test names; each of tests/forms/ gets one thing wrong.

@@ -1,7 +1,7 @@
 #include "tedit.h"
 
+#include "eventdelivery.h"
 #include "fixedhintsstyle.h"
-#include "tform.h"
 
 #include <QAccessible>
 
@@ -93,5 +93,5 @@ TEdit::TEdit(QWidget* parent)
     setStyle(style);
     setMaxLength(std::numeric_limits<int>::max());
 
-    connect(this, &QLineEdit::textChanged, this, [this] { TForm::DeliverEvent(this, [this] { emit Change(this); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] { RaiseEvent(this, [this] { emit Change(this); }); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "componentkinds.h"
+#include "tcomponent.h"
 #include "tobject.h"
 
 #include <QLineEdit>
@@ -8,7 +10,7 @@
 // "*", under every style, and assistive technology learns no more than the
 // screen shows: the changes of the text reach it as stars. Change is raised
 // after every change of the text.
-class TEdit : public QLineEdit {
+class TEdit : public QLineEdit, public TComponent {
     Q_OBJECT
 
 public:
@@ -19,3 +21,6 @@ public:
 signals:
     void Change(TObject* Sender);
 };
+
+// Window descriptions may hold text fields (componentkinds.h).
+inline const bool kEditKindRegistered = RegisterControlKind<TEdit>();

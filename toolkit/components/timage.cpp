@@ -1,6 +1,8 @@
 #include "timage.h"
 
+#include "accessiblefactory.h"
 #include "einvalidgraphic.h"
+#include "settingerrors.h"
 #include "tjpegimage.h"
 
 #include <QAccessibleWidget>
@@ -27,20 +29,12 @@ public:
     }
 };
 
-QAccessibleInterface* createAccessible(const QString& className, QObject* object)
-{
-    auto* pane = qobject_cast<TImage*>(object);
-    if (pane && className == QLatin1String(TImage::staticMetaObject.className()))
-        return new PaneAccessible(pane);
-    return nullptr;
-}
-
 } // namespace
 
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
-    QAccessible::installFactory(&createAccessible);
+    RegisterAccessible<TImage, PaneAccessible>();
 }
 
 bool TImage::Covered() const
@@ -63,16 +57,16 @@ void TImage::SetPicture(const QString& picture)
     const qsizetype space = picture.indexOf(u' ');
     const QString kind = picture.left(space);
     const QString resource = space < 0 ? QString() : picture.mid(space + 1);
-    // Settings are applied from inside the description reader, which turns
-    // warnings into a failed creation; exceptions must not cross its frames.
+    // Settings are applied through Qt's property system, which exceptions
+    // must not cross: a setting that cannot be applied is reported instead.
     if (kind != QLatin1String("TJpegImage")) {
-        qWarning("%s: unknown picture kind \"%s\"", qPrintable(objectName()), qPrintable(kind));
+        ReportSettingError(this, QStringLiteral("%1: unknown picture kind \"%2\"").arg(objectName(), kind));
         return;
     }
     // The stream stays inside the program's embedded resources; nothing is copied.
     const QResource embedded(resource);
     if (!embedded.isValid() || embedded.compressionAlgorithm() != QResource::NoCompression) {
-        qWarning("%s: picture stream \"%s\" not found", qPrintable(objectName()), qPrintable(resource));
+        ReportSettingError(this, QStringLiteral("%1: picture stream \"%2\" not found").arg(objectName(), resource));
         return;
     }
     m_picture = picture;
@@ -98,6 +92,7 @@ QRect TImage::DestRect() const
 
 void TImage::Loaded()
 {
+    TComponent::Loaded();
     if (m_stream.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();

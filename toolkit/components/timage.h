@@ -1,5 +1,8 @@
 #pragma once
 
+#include "componentkinds.h"
+#include "tcomponent.h"
+
 #include <QByteArrayView>
 #include <QPixmap>
 #include <QWidget>
@@ -13,7 +16,7 @@
 //
 // Assistive technology sees a pane as a graphic with its name and description
 // from the window description, showing only while the user can see it.
-class TImage : public QWidget {
+class TImage : public QWidget, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
     Q_PROPERTY(bool Stretch MEMBER m_stretch)
@@ -29,7 +32,7 @@ public:
 
     // Decodes the picture for the pane's present size. Called once the window
     // description has been read, in creation order.
-    void Loaded();
+    void Loaded() override;
 
     bool HasPicture() const { return !m_prepared.isNull(); }
 
@@ -53,3 +56,6 @@ private:
     bool m_center = false;
     bool m_transparent = false;
 };
+
+// Window descriptions may hold picture panes (componentkinds.h).
+inline const bool kImageKindRegistered = RegisterControlKind<TImage>();

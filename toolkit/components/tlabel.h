@@ -1,12 +1,15 @@
 #pragma once
 
+#include "componentkinds.h"
+#include "tcomponent.h"
+
 #include <QLabel>
 
 // Static text, sized to its caption and drawn over whatever lies beneath it.
 // A caption may name the control it stands for (buddy): assistive technology
 // then reads it as that control's label. As its text has no mnemonic, it
 // never takes the focus there.
-class TLabel : public QLabel {
+class TLabel : public QLabel, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE SetCaption)
     Q_PROPERTY(QWidget* buddy READ buddy WRITE setBuddy)
@@ -16,3 +19,6 @@ public:
 
     void SetCaption(const QString& caption);
 };
+
+// Window descriptions may hold captions (componentkinds.h).
+inline const bool kLabelKindRegistered = RegisterControlKind<TLabel>();

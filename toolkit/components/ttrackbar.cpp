@@ -1,7 +1,8 @@
 #include "ttrackbar.h"
 
+#include "accessiblefactory.h"
+#include "eventdelivery.h"
 #include "fixedhintsstyle.h"
-#include "tform.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>
@@ -58,20 +59,12 @@ private:
     TTrackBar* slider() const { return static_cast<TTrackBar*>(widget()); }
 };
 
-QAccessibleInterface* createAccessible(const QString& className, QObject* object)
-{
-    auto* slider = qobject_cast<TTrackBar*>(object);
-    if (slider && className == QLatin1String(TTrackBar::staticMetaObject.className()))
-        return new TrackBarAccessible(slider);
-    return nullptr;
-}
-
 } // namespace
 
 TTrackBar::TTrackBar(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
-    QAccessible::installFactory(&createAccessible);
+    RegisterAccessible<TTrackBar, TrackBarAccessible>();
 
     // No button moves the thumb straight to the click, whatever the style.
     // QSlider drags the thumb only with a paging button; the paging itself is
@@ -165,5 +158,5 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* event)
 
 void TTrackBar::RaiseChange()
 {
-    TForm::DeliverEvent(this, [this] { emit Change(this); });
+    RaiseEvent(this, [this] { emit Change(this); });
 }

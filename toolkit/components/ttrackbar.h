@@ -1,5 +1,7 @@
 #pragma once
 
+#include "componentkinds.h"
+#include "tcomponent.h"
 #include "tobject.h"
 
 #include <QSlider>
@@ -17,7 +19,7 @@
 // A disabled slider takes no user operation in any of these ways: it does not
 // move and raises nothing. Assistive technology sees it as a slider with its
 // range and position, and while it is enabled it may move it as keys do.
-class TTrackBar : public QSlider {
+class TTrackBar : public QSlider, public TComponent {
     Q_OBJECT
 
 public:
@@ -49,3 +51,6 @@ private:
     bool m_userOperation = false;
     bool m_paging = false;
 };
+
+// Window descriptions may hold sliders (componentkinds.h).
+inline const bool kTrackBarKindRegistered = RegisterControlKind<TTrackBar>();

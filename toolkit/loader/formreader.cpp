@@ -1,11 +1,10 @@
 #include "formreader.h"
 
+#include "componentkinds.h"
 #include "errors.h"
-#include "tedit.h"
+#include "eventdelivery.h"
+#include "settingerrors.h"
 #include "tform.h"
-#include "timage.h"
-#include "tlabel.h"
-#include "ttrackbar.h"
 
 #include <QFile>
 #include <QMetaMethod>
@@ -18,48 +17,6 @@
 #include <utility>
 
 namespace {
-
-// Collects every warning and critical message the reading causes, so that a
-// setter or a binding that complains is not applied silently wrong.
-class WarningCollector {
-public:
-    WarningCollector()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&WarningCollector::Handle);
-    }
-    ~WarningCollector()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    WarningCollector(const WarningCollector&) = delete;
-    WarningCollector& operator=(const WarningCollector&) = delete;
-
-    const QStringList& Messages() const { return m_messages; }
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtWarningMsg || type == QtCriticalMsg)
-            s_current->m_messages.append(message);
-        else if (s_current->m_previous)
-            s_current->m_previous(type, context, message);
-    }
-
-    static inline WarningCollector* s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    QStringList m_messages;
-};
-
-// The kinds of control a description may hold, by class name.
-using ControlMaker = QWidget* (*)(QWidget* parent);
-const std::pair<QLatin1StringView, ControlMaker> kControlKinds[] = {
-    { QLatin1StringView("TImage"), [](QWidget* parent) -> QWidget* { return new TImage(parent); } },
-    { QLatin1StringView("TTrackBar"), [](QWidget* parent) -> QWidget* { return new TTrackBar(parent); } },
-    { QLatin1StringView("TEdit"), [](QWidget* parent) -> QWidget* { return new TEdit(parent); } },
-    { QLatin1StringView("TLabel"), [](QWidget* parent) -> QWidget* { return new TLabel(parent); } },
-};
 
 class ReadFailure {
 public:
@@ -162,9 +119,10 @@ void TFormReader::Read(const QString& resource)
     if (!description.open(QIODevice::ReadOnly))
         throw EResNotFound("Form resource " + resource.toStdString() + " cannot be read");
 
+    m_form->BeginLoading();
     QString failure;
     {
-        WarningCollector collector;
+        const SettingErrors refused(m_form);
         try {
             QXmlStreamReader xml(&description);
             ReadDocument(xml);
@@ -172,7 +130,7 @@ void TFormReader::Read(const QString& resource)
             failure = error.message;
         }
         if (failure.isEmpty())
-            failure = collector.Messages().join(QStringLiteral("; "));
+            failure = refused.Reports().join(QStringLiteral("; "));
     }
     if (failure.isEmpty()) {
         try {
@@ -184,8 +142,12 @@ void TFormReader::Read(const QString& resource)
     if (!failure.isEmpty())
         throw EReadError(QStringLiteral("Error reading %1: %2").arg(QLatin1String(m_form->metaObject()->className()), failure).toStdString());
 
-    for (TImage* pane : m_form->findChildren<TImage*>(Qt::FindDirectChildrenOnly))
-        pane->Loaded();
+    // The controls in creation order, then the form, which ends the loading.
+    for (QWidget* control : m_form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* component = dynamic_cast<TComponent*>(control))
+            component->Loaded();
+    }
+    m_form->Loaded();
 }
 
 void TFormReader::ReadDocument(QXmlStreamReader& xml)
@@ -250,10 +212,9 @@ void TFormReader::ReadControl(QXmlStreamReader& xml)
         failAt(xml, QStringLiteral("a %1 without a name").arg(kind));
     if (Component(name))
         failAt(xml, QStringLiteral("two components named %1").arg(name));
-    const auto maker = std::find_if(std::begin(kControlKinds), std::end(kControlKinds), [&](const auto& k) { return kind == k.first; });
-    if (maker == std::end(kControlKinds))
+    QWidget* control = CreateControl(kind, m_form);
+    if (!control)
         failAt(xml, QStringLiteral("unknown kind of component %1 for %2").arg(kind, name));
-    QWidget* control = maker->second(m_form);
     control->setObjectName(name);
     while (nextChild(xml)) {
         if (xml.name() != QLatin1StringView("property"))
@@ -374,7 +335,7 @@ void TFormReader::ReadConnection(QXmlStreamReader& xml)
     const int handler = receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(parts[3].toLatin1().constData()).constData());
     if (handler < 0)
         failAt(xml, QStringLiteral("%1 has no handler %2").arg(QLatin1String(receiver->metaObject()->className()), parts[3]));
-    if (!QObject::connect(sender, sender->metaObject()->method(event), receiver, receiver->metaObject()->method(handler)))
+    if (!EventBinding::Bind(sender, sender->metaObject()->method(event), receiver, receiver->metaObject()->method(handler)))
         failAt(xml, QStringLiteral("handler %1 does not fit event %2 of %3").arg(parts[3], parts[1], parts[0]));
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 
 #include <string>
 
@@ -63,19 +62,6 @@ void TApplication::Run()
         QApplication::exec();
     }
     Finalize();
-}
-
-void TApplication::HandleException(std::exception_ptr error)
-{
-    QString message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    } catch (...) {
-        message = QStringLiteral("Unknown error");
-    }
-    QMessageBox::critical(m_mainForm, m_mainForm ? m_mainForm->windowTitle() : QString(), message);
 }
 
 void TApplication::Finalize()

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "formloader.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-#include <exception>
 #include <memory>
 
 class QApplication;
 
-// The application object: brings up the toolkit, owns the forms, runs the
-// event loop and reports the errors that escape event handlers.
+// The application object: brings up the toolkit, owns the forms and runs the
+// event loop.
 class TApplication {
 public:
     TApplication();
@@ -21,13 +22,13 @@ public:
     // Wayland desktops match the windows to (their app id).
     void Initialize(const char* programName, const char* desktopEntryId = nullptr);
 
-    // Creates a form of class F (F::Create, which builds it from its window
+    // Creates a form of class F (LoadForm, which builds it from its window
     // description), stores it in form and owns it. The first form created
     // becomes the main window: closing it ends the event loop.
     template <class F>
     void CreateForm(F*& form)
     {
-        form = F::template Create<F>();
+        form = LoadForm<F>();
         Adopt(form);
     }
 
@@ -41,10 +42,6 @@ public:
     void Finalize();
 
     QWidget* MainForm() const { return m_mainForm; }
-
-    // Tells the user about an error that escaped an event handler; the
-    // program goes on running.
-    void HandleException(std::exception_ptr error);
 
 private:
     void Adopt(QWidget* form);
