@@ -14,6 +14,7 @@
 #include "unit1.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
@@ -51,6 +52,25 @@ double timedPaint(QWidget* pane, const std::function<void()>& change)
     if (watch.FullPaints() != 1)
         throw std::runtime_error("a timed paint did not paint its picture pane exactly once");
     return ms;
+}
+
+// Under a window manager the window is activated, and may be exposed again,
+// a little after its first frame; a step timed before then would paint for
+// that too. Asks for the activation (without a window manager the window
+// takes the input focus itself), waits for it, then for every paint it
+// brought to be over.
+void settle()
+{
+    constexpr int kDeadlineMs = 5000;
+    Form1->activateWindow();
+    QDeadlineTimer deadline(kDeadlineMs);
+    while (!Form1->isActiveWindow()) {
+        if (deadline.hasExpired())
+            throw std::runtime_error("the card window was not activated");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // One step of the slider to position: the value changes, the card's change
@@ -115,13 +135,17 @@ QImage fullPicture(int n)
 
 int RunSwitchChild()
 {
-    return RunCard([] { Report("switch_ms", steadySwitchMs()); });
+    return RunCard([] {
+        settle();
+        Report("switch_ms", steadySwitchMs());
+    });
 }
 
 int RunSwitchFirstChild()
 {
     // Picture 8 is on show from the start and the slider stands at 1.
     return RunCard([] {
+        settle();
         for (int position : { 2, 3, 4, 5, 6, 7, 1 })
             Report("switch_first_ms", timedStep(position));
     });
@@ -130,6 +154,7 @@ int RunSwitchFirstChild()
 int RunSwitchNaiveChild()
 {
     return RunCard([] {
+        settle();
         const auto panes = cardPanes();
         for (int n = 1; n <= 8; ++n)
             new NaivePaint(panes[n - 1], fullPicture(n));
@@ -141,6 +166,7 @@ int RunRepaintChild()
 {
     // Picture 8 on show, painted kSteps times over, as a step paints a pane.
     return RunCard([] {
+        settle();
         QWidget* shown = Form1->Image8;
         std::vector<double> samples;
         for (int i = 0; i < kSteps; ++i)
