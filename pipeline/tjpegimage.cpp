@@ -82,19 +82,22 @@ BlockSize smallestBlock(const jpeg_decompress_struct& cinfo)
 #endif
 }
 
-// The smallest n/8 of libjpeg's scaled inverse DCT whose output still covers
-// target on both sides; 8/8 where even that falls short (the resampler then
-// enlarges).
+// The smallest of libjpeg-turbo's fast reductions in the inverse DCT (2/8
+// and 4/8, which it runs with SIMD) whose output still covers target on both
+// sides; 8/8 where neither does (the resampler reduces or enlarges the rest).
+// Its other scales, 3/8 and 5/8 to 7/8, run in plain C and cost more than
+// decoding at full size and averaging down; at 1/8 libjpeg no longer
+// upsamples smoothly, which the resampler's weights assume.
 int scaleEighths(QSize natural, QSize target)
 {
     const auto covers = [&](int eighths) {
         const auto side = [eighths](int length) { return (length * eighths + 7) / 8; };
         return side(natural.width()) >= target.width() && side(natural.height()) >= target.height();
     };
-    int eighths = 1;
-    while (eighths < 8 && !covers(eighths))
-        ++eighths;
-    return eighths;
+    for (const int eighths : { 2, 4 })
+        if (covers(eighths))
+            return eighths;
+    return 8;
 }
 
 struct Decompressor {

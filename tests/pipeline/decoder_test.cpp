@@ -142,16 +142,23 @@ private slots:
     {
         // Colours that stay within RGB at full size: what is left is the
         // rounding of libjpeg's steps, which the decoder does not take. A
-        // reduced picture comes from libjpeg's inverse DCT at the smallest
-        // n/8 that covers the target on both sides, then is averaged down.
+        // reduced picture comes from libjpeg's inverse DCT at the smallest of
+        // 2/8 and 4/8 that covers the target on both sides, else at full
+        // size, then is averaged down.
         QFETCH(QByteArray, stream);
         const struct {
             QSize target;
             int eighths;
         } reductions[] = {
             { QSize(64, 48), 8 },
-            { QSize(50, 37), 7 }, // 56 x 42
-            { QSize(23, 31), 6 }, // 48 x 36: at 5/8, 40 x 30 is a row short
+            { QSize(50, 37), 8 },
+            { QSize(23, 31), 8 }, // at 4/8, 32 x 24 is short of rows
+            { QSize(32, 24), 4 },
+            { QSize(24, 18), 4 }, // not 3/8, which libjpeg runs slowly
+            { QSize(16, 12), 2 },
+            { QSize(12, 10), 2 },
+            { QSize(10, 9), 2 },
+            { QSize(5, 4), 2 }, // not 1/8
         };
         QCOMPARE(DecodeWithLibjpeg(stream).size(), kNatural);
         for (const auto& [target, eighths] : reductions) {
@@ -186,26 +193,21 @@ private slots:
 
     void cardPicturesMatchLibjpeg_data()
     {
-        // The 1680 x 1050 and 1438 x 1018 pictures cover the pane at 5/8,
-        // the 1024 x 768 ones at 7/8.
         QTest::addColumn<int>("number");
-        QTest::addColumn<int>("eighths");
-        const int eighths[] = { 7, 7, 7, 5, 5, 5, 5, 7 };
         for (int n = 1; n <= 8; ++n)
-            QTest::newRow(qPrintable(QStringLiteral("picture %1").arg(n))) << n << eighths[n - 1];
+            QTest::newRow(qPrintable(QStringLiteral("picture %1").arg(n))) << n;
     }
 
     void cardPicturesMatchLibjpeg()
     {
-        // The card's own pictures at the pane's size, against libjpeg's
-        // decode at the same reduction. Their brightest colours leave RGB,
-        // where averaging before the conversion differs from averaging after
-        // it, so only the mean is held to rounding.
+        // The card's own pictures at the pane's size. Their brightest
+        // colours leave RGB at full size, where averaging before the
+        // conversion differs from averaging after it, so only the mean is
+        // held to rounding.
         QFETCH(int, number);
-        QFETCH(int, eighths);
         const QByteArray stream = cardPicture(number);
         const QSize pane(800, 600);
-        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return pane; }), DecodeWithLibjpegAt(stream, eighths), pane);
+        const Difference difference = compare(TJpegImage::Decode(stream, [&](QSize) { return pane; }), DecodeWithLibjpeg(stream), pane);
         QVERIFY2(difference.mean <= 0.5, qPrintable(QStringLiteral("mean %1, largest %2").arg(difference.mean).arg(difference.largest)));
     }
 
