@@ -1,16 +1,21 @@
-// festcard-bench-unlock: one check of a typed text by the locked card's gate,
-// as each change of the password field makes it. Run by festcard-bench; prints
-// one "unlock_check_ms value" line per check.
+// festcard-bench-locked: the locked card's start-up and its floor, and one
+// check of a typed text by its gate, as each change of the password field
+// makes it. Run by festcard-bench, as "festcard-bench-locked --child NAME":
+// the two cards define the same window class and window description, so the
+// locked one is measured by a program of its own.
 
+#include "children.h"
 #include "measure.h"
 
 #include "unlockword.h"
 
 #include <QElapsedTimer>
 
-#include <cstdio>
+#include <stdexcept>
 
-int main()
+namespace {
+
+int runUnlockChild()
 {
     constexpr int kChecks = 10;
     const QString candidate = QStringLiteral("Сніжинка 7");
@@ -19,11 +24,20 @@ int main()
         timer.start();
         const bool matches = UnlockWord.Matches(candidate);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (matches) {
-            std::fprintf(stderr, "festcard-bench-unlock: the candidate text unlocked the card\n");
-            return 1;
-        }
+        if (matches)
+            throw std::runtime_error("the candidate text unlocked the card");
         Report("unlock_check_ms", ms);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunChildOf(argc, argv, {
+                                      { "first-frame", RunFirstFrameChild },
+                                      { "floor", RunFloorChild },
+                                      { "unlock", runUnlockChild },
+                                  });
 }

@@ -1,9 +1,9 @@
 // festcard-bench: the open card's start-up, picture switching and memory, the
-// decoder's share of the start-up and the locked card's gate, as "name value"
-// lines on stdout.
+// decoder's share of the start-up, and the locked card's start-up and gate,
+// as "name value" lines on stdout.
 //
 // Without arguments it drives the measurements: each runs in fresh processes
-// of this program ("--child NAME") or of festcard-bench-unlock beside it, and
+// of this program or of festcard-bench-locked beside it ("--child NAME"), and
 // each figure is the median of their samples. It prints figures, never verdicts.
 
 #include "children.h"
@@ -114,9 +114,13 @@ std::filesystem::path sibling(const char* program)
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
 }
 
-ChildRun spawnChild(const char* name, const std::vector<std::string>& extraEnvironment = {})
+// The bench's two programs: the open card's and the locked card's.
+const char* const kOpen = "festcard-bench";
+const char* const kLocked = "festcard-bench-locked";
+
+ChildRun spawnChild(const char* name, const std::vector<std::string>& extraEnvironment = {}, const char* program = kOpen)
 {
-    return spawn(sibling("festcard-bench"), { "--child", name }, extraEnvironment);
+    return spawn(sibling(program), { "--child", name }, extraEnvironment);
 }
 
 // Every sample of name from count fresh processes of program with args.
@@ -133,26 +137,26 @@ std::vector<double> gather(const std::filesystem::path& program, const std::vect
     return all;
 }
 
-std::vector<double> gatherChild(const char* child, const std::string& name, int count)
+std::vector<double> gatherChild(const char* child, const std::string& name, int count, const char* program = kOpen)
 {
-    return gather(sibling("festcard-bench"), { "--child", child }, name, count);
+    return gather(sibling(program), { "--child", child }, name, count);
 }
 
-// Start-up to the first frame of the card and of the floor, an empty window,
-// as medians of fresh processes that take turns, so that both see the same
-// machine; and their resident memory then.
+// Start-up to the first frame of a card and of its floor, an empty window, as
+// medians of fresh processes that take turns, so that both see the same
+// machine; and their resident memory then. program: the card's.
 struct Startup {
     double cardMs = 0, floorMs = 0, cardKiB = 0, floorKiB = 0;
 };
 
-Startup startup(const std::vector<std::string>& extraEnvironment)
+Startup startup(const std::vector<std::string>& extraEnvironment, const char* program = kOpen)
 {
     std::vector<double> cardMs, floorMs, cardKiB, floorKiB;
     for (int i = 0; i < kStartups; ++i) {
-        const ChildRun card = spawnChild("first-frame", extraEnvironment);
+        const ChildRun card = spawnChild("first-frame", extraEnvironment, program);
         cardMs.push_back((card.only("frame_ns") - double(card.startNs)) / 1e6);
         cardKiB.push_back(card.only("rss_kib"));
-        const ChildRun floor = spawnChild("floor", extraEnvironment);
+        const ChildRun floor = spawnChild("floor", extraEnvironment, program);
         floorMs.push_back((floor.only("frame_ns") - double(floor.startNs)) / 1e6);
         floorKiB.push_back(floor.only("rss_kib"));
     }
@@ -185,7 +189,14 @@ int drive()
 
     Report("rss_over_floor_mib", (atOne.cardKiB - atOne.floorKiB) / 1024);
 
-    Report("unlock_check_ms", Median(gather(sibling("festcard-bench-unlock"), {}, "unlock_check_ms", kProcesses)));
+    // The locked card against its own floor, whose password field fills
+    // the font database as the card's does.
+    const Startup locked = startup({}, kLocked);
+    Report("first_frame_locked_ms", locked.cardMs);
+    Report("floor_locked_ms", locked.floorMs);
+    Report("first_frame_locked_over_limit", locked.cardMs / (locked.floorMs + decode));
+    Report("rss_locked_over_floor_mib", (locked.cardKiB - locked.floorKiB) / 1024);
+    Report("unlock_check_ms", Median(gatherChild("unlock", "unlock_check_ms", kProcesses, kLocked)));
 
     // The same start-up at a device pixel ratio of 2, where the picture area
     // is 1600 x 1200 device pixels, with the floor and the decoding taken at
@@ -199,35 +210,22 @@ int drive()
     return 0;
 }
 
-int runChild(std::string_view name)
-{
-    const std::map<std::string_view, int (*)()> children {
-        { "first-frame", RunFirstFrameChild },
-        { "floor", RunFloorChild },
-        { "switch", RunSwitchChild },
-        { "switch-first", RunSwitchFirstChild },
-        { "switch-naive", RunSwitchNaiveChild },
-        { "repaint", RunRepaintChild },
-        { "decode", RunDecodeChild },
-        { "decode-dpr2", RunDecodeDpr2Child },
-    };
-    const auto child = children.find(name);
-    if (child == children.end())
-        throw std::runtime_error("unknown child " + std::string(name));
-    return child->second();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc != 1)
+        return RunChildOf(argc, argv, {
+                                          { "first-frame", RunFirstFrameChild },
+                                          { "floor", RunFloorChild },
+                                          { "switch", RunSwitchChild },
+                                          { "switch-first", RunSwitchFirstChild },
+                                          { "switch-naive", RunSwitchNaiveChild },
+                                          { "repaint", RunRepaintChild },
+                                          { "decode", RunDecodeChild },
+                                          { "decode-dpr2", RunDecodeDpr2Child },
+                                      });
     try {
-        if (argc == 3 && std::string_view(argv[1]) == "--child")
-            return runChild(argv[2]);
-        if (argc != 1) {
-            std::fprintf(stderr, "usage: festcard-bench\n");
-            return 2;
-        }
         return drive();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "festcard-bench: %s\n", error.what());
