@@ -1,7 +1,10 @@
 #include "tapplication.h"
 
+#include "iconframes.h"
+
 #include <QApplication>
 #include <QIcon>
+#include <QResource>
 
 #include <string>
 
@@ -42,7 +45,13 @@ void TApplication::Initialize(const char* programName, const char* desktopEntryI
     }
     if (desktopEntryId)
         QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopEntryId));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // Its frames ready to put on a window, where the build stored them so:
+    // reading the icon file decodes each of them.
+    const QResource frames(QStringLiteral(":/MAINICON.frames"));
+    if (frames.isValid() && frames.compressionAlgorithm() == QResource::NoCompression)
+        QApplication::setWindowIcon(IconFromFrames(QByteArrayView(reinterpret_cast<const char*>(frames.data()), frames.size())));
+    else
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
 
 void TApplication::Adopt(QWidget* form)
