@@ -1,6 +1,7 @@
 #include "tapplication.h"
 
 #include "iconframes.h"
+#include "sessionbus.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -35,6 +36,7 @@ void TApplication::Initialize(const char* programName, const char* desktopEntryI
         qputenv("QT_WAYLAND_DECORATION", "festcard");
 #endif
     if (!qApp) {
+        SkipUnreachableSessionBus();
         // QApplication keeps the arguments for its whole life.
         static std::string name;
         static int argc = 1;
