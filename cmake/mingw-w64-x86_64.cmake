@@ -12,6 +12,18 @@ set(CMAKE_RC_COMPILER ${mingw}-windres)
 set(CMAKE_AR ${mingw}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${mingw}-ranlib CACHE FILEPATH "")
 
+# The same tree builds the same files wherever it lies and whenever it is
+# built: no link time in the PE headers, and __FILE__ (which Qt's warnings
+# carry) relative to the source and build folders, not the builder's paths.
+# The build folder is named last, so it wins where it lies in the source.
+foreach(language C CXX)
+    set(CMAKE_${language}_FLAGS_INIT
+        "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+endforeach()
+foreach(kind EXE SHARED MODULE)
+    set(CMAKE_${kind}_LINKER_FLAGS_INIT -Wl,--no-insert-timestamp)
+endforeach()
+
 if(DEFINED ENV{FESTCARD_WINDOWS_PREFIX} AND NOT FESTCARD_WINDOWS_PREFIX)
     set(FESTCARD_WINDOWS_PREFIX "$ENV{FESTCARD_WINDOWS_PREFIX}")
 endif()

@@ -11,7 +11,10 @@
 # Each library goes into a prefix of its own under the cache
 # (FESTCARD_WINDOWS_CACHE, default ${XDG_CACHE_HOME:-~/.cache}/festcard/windows),
 # named after its source version and a digest of its build settings and the
-# compiler, so a second run finds it there and builds nothing.
+# compiler, so a second run finds it there and builds nothing. Each prefix
+# keeps its source package's licence notices in share/licenses/PACKAGE/, for
+# the programs' folders to ship: debian/copyright as copyright, and the
+# upstream files beside it under their paths in the source.
 # Expects the packages tools/build.sh installs for its windows mode.
 set -euo pipefail
 
@@ -20,6 +23,7 @@ cache=${FESTCARD_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/festcard/windows
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 jobs=${FESTCARD_JOBS:-$(nproc)}
+unpacked=$cache/unpacked
 mkdir -p "$cache"
 
 log() { echo "windows dependencies: $*" >&2; }
@@ -48,7 +52,10 @@ jpeg_flags=(
     -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=ON -DENABLE_STATIC=OFF
     -DWITH_SIMD=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DCMAKE_ASM_NASM_COMPILER=nasm
 )
-sodium_flags=(--host=$host --enable-shared --disable-static --disable-dependency-tracking CFLAGS=-O2)
+# The CMake builds take the toolchain's flags that keep the builder's paths
+# and the time out of the DLLs; the autotools one is given the same.
+sodium_flags=(--host=$host --enable-shared --disable-static --disable-dependency-tracking
+    "CFLAGS=-O2 -ffile-prefix-map=$unpacked/sodium/=" LDFLAGS=-Wl,--no-insert-timestamp)
 
 compiler=$($host-g++-posix --version | head -n 1)
 
@@ -69,28 +76,55 @@ prefix_for() {
 # fetch PACKAGE DIR: unpacks the source package into DIR, printing its tree.
 fetch() { "$top/tools/debian_source.sh" "$1" "$2"; }
 
+# keep_notices TREE PREFIX PACKAGE FILES...: the notices into the prefix,
+# before the build, so that a missing one stops it at once.
+keep_notices() {
+    local tree=$1 notices=$2/share/licenses/$3
+    shift 3
+    mkdir -p "$notices"
+    cp "$tree/debian/copyright" "$notices/copyright"
+    (cd "$tree" && cp --parents "$@" "$notices/")
+}
+
+# Dates a build writes (libjpeg-turbo's version string) are the source
+# package's own.
+source_date() { dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp; }
+
 # build_with_cmake PACKAGE NAME PREFIX FLAGS...: PACKAGE's source, built with
 # CMake for Windows and installed into PREFIX.
 build_with_cmake() {
-    local package=$1 work=$cache/unpacked/$2 prefix=$3
+    local package=$1 work=$unpacked/$2 prefix=$3
     shift 3
     local tree
     tree=$(fetch "$package" "$work")
-    cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    keep_notices "$tree" "$prefix" "$package" "${notices[@]}"
+    SOURCE_DATE_EPOCH=$(source_date "$tree") cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
     cmake --build "$work/build" -j "$jobs" >&2
     cmake --install "$work/build" >&2
 }
 
-build_qt() { build_with_cmake qt6-base qt "$1" "${qt_flags[@]}"; }
-build_jpeg() { build_with_cmake libjpeg-turbo jpeg "$1" "${jpeg_flags[@]}"; }
+# Qt's licences, and those of the libraries in its source that its DLLs are
+# built with (zlib, libpng, PCRE2, HarfBuzz, FreeType, md4c,
+# double-conversion, BLAKE2).
+build_qt() {
+    local notices=(LICENSES/LGPL-3.0-only.txt LICENSES/GPL-3.0-only.txt
+        src/3rdparty/{zlib/LICENSE,libpng/LICENSE,pcre2/LICENCE,harfbuzz-ng/COPYING}
+        src/3rdparty/{freetype/docs/FTL.TXT,md4c/LICENSE.md,double-conversion/LICENSE,blake2/COPYING})
+    build_with_cmake qt6-base qt "$1" "${qt_flags[@]}"
+}
+build_jpeg() {
+    local notices=(LICENSE.md README.ijg)
+    build_with_cmake libjpeg-turbo jpeg "$1" "${jpeg_flags[@]}"
+}
 
 build_sodium() {
-    local prefix=$1 work=$cache/unpacked/sodium
+    local prefix=$1 work=$unpacked/sodium
     local tree
     tree=$(fetch libsodium "$work")
+    keep_notices "$tree" "$prefix" libsodium LICENSE
     # Debian's source comes without the generated configure script.
-    (cd "$tree" && autoreconf -fi >&2 &&
+    (cd "$tree" && export SOURCE_DATE_EPOCH="$(source_date "$tree")" && autoreconf -fi >&2 &&
         ./configure --prefix="$prefix" CC=$host-gcc-posix "${sodium_flags[@]}" >&2 &&
         make -j "$jobs" >&2 && make install >&2)
 }
@@ -107,7 +141,7 @@ ensure() {
         local started=$SECONDS
         "$builder" "$prefix"
         touch "$prefix/.complete"
-        rm -rf "$cache/unpacked/$name"
+        rm -rf "$unpacked/$name"
         log "$name built in $((SECONDS - started)) s"
     fi
     echo "$prefix"
