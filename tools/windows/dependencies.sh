@@ -13,8 +13,9 @@
 # named after its source version and a digest of its build settings and the
 # compiler, so a second run finds it there and builds nothing. Each prefix
 # keeps its source package's licence notices in share/licenses/PACKAGE/, for
-# the programs' folders to ship: debian/copyright as copyright, and the
-# upstream files beside it under their paths in the source.
+# the programs' folders to ship: debian/copyright as copyright, the upstream
+# files beside it under their paths in the source, and in `version` the
+# source package's version, which the programs' folders name.
 # Expects the packages tools/build.sh installs for its windows mode.
 set -euo pipefail
 
@@ -84,6 +85,7 @@ keep_notices() {
     mkdir -p "$notices"
     cp "$tree/debian/copyright" "$notices/copyright"
     (cd "$tree" && cp --parents "$@" "$notices/")
+    dpkg-parsechangelog -l "$tree/debian/changelog" -SVersion >"$notices/version"
 }
 
 # Dates a build writes (libjpeg-turbo's version string) are the source
@@ -91,7 +93,7 @@ keep_notices() {
 source_date() { dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp; }
 
 # build_with_cmake PACKAGE NAME PREFIX FLAGS...: PACKAGE's source, built with
-# CMake for Windows and installed into PREFIX.
+# CMake for Windows and installed into PREFIX, keeping the caller's notices.
 build_with_cmake() {
     local package=$1 work=$unpacked/$2 prefix=$3
     shift 3
