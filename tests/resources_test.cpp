@@ -147,8 +147,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QList<int>>("sizes");
         QTest::addColumn<QList<int>>("pngSizes");
-        QTest::newRow("festcard-locked") << "icons/festcard-locked.ico" << QList<int> { 256, 128, 48, 32, 24, 16 } << QList<int> {};
-        QTest::newRow("festcard-open") << "icons/festcard-open.ico" << QList<int> { 256, 128, 64, 48, 32, 16 } << QList<int> { 256 };
+        QTest::newRow("festcard-locked") << "icons/festcard-locked.ico" << QList<int> { 256, 128, 64, 48, 40, 32, 24, 20, 16 } << QList<int> { 256 };
+        QTest::newRow("festcard-open") << "icons/festcard-open.ico" << QList<int> { 256, 128, 64, 48, 40, 32, 24, 20, 16 } << QList<int> { 256 };
     }
 
     void icons()

@@ -13,8 +13,8 @@ from pathlib import Path
 
 RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 SIZES = {
-    "festcard-open": [256, 128, 64, 48, 32, 16],
-    "festcard-locked": [256, 128, 48, 32, 24, 16],
+    "festcard-open": [256, 128, 64, 48, 40, 32, 24, 20, 16],
+    "festcard-locked": [256, 128, 64, 48, 40, 32, 24, 20, 16],
 }
 
 

@@ -7,7 +7,9 @@
 #   resources/icons/NAME*.svg             -> desktop/icons/hicolor/SIZExSIZE/apps/NAME.png
 #
 # The 256-unit SVGs are the master artwork and are used from 48 px up.
-# Smaller sizes come from hand-tuned variants:
+# Smaller sizes come from hand-tuned variants, each size below 48 from the
+# variant nearest to it (the larger of two as near: 20 px from the 24 one,
+# 40 px from the 32 one):
 #   NAME-32.svg  simplified vector drawing for 32 px
 #   NAME-24.svg  pixel-grid drawing for 24 px
 #   NAME-16.svg  pixel-grid drawing for 16 px
@@ -18,7 +20,8 @@
 # Running it twice gives byte-identical results.
 #
 # Requires: rsvg-convert (librsvg2-bin), icotool (icoutils), python3.
-# Usage:    tools/make_icons.sh        (from any directory)
+# Usage:    tools/make_icons.sh        (from any directory; this command made
+#                                       the committed icons)
 set -euo pipefail
 
 script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -34,23 +37,31 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Sizes per icon, largest first (this is the order of the ICO directory).
+# Sizes per icon, largest first (this is the order of the ICO directory):
+# every size Windows asks for at 100 % to 250 % display scale, from the
+# 16 px small icon to the 256 px one of Explorer's large views.
 # A size listed in *_png is stored as a PNG-compressed ("Vista") entry,
 # all others as 32-bit BMP entries with alpha.
-locked_sizes=(256 128 48 32 24 16)
-locked_png=()
-open_sizes=(256 128 64 48 32 16)
+locked_sizes=(256 128 64 48 40 32 24 20 16)
+locked_png=(256)
+open_sizes=(256 128 64 48 40 32 24 20 16)
 open_png=(256)
+
+# The hand-tuned drawings' sizes, largest first.
+tuned_sizes=(32 24 16)
 
 # Pick the drawing that is meant for a given pixel size.
 source_for() {
-    local name="$1" size="$2" candidate
-    if [ "$size" -le 32 ]; then
-        candidate="${icons_dir}/${name}-${size}.svg"
-        if [ -f "$candidate" ]; then
-            echo "$candidate"
-            return
-        fi
+    local name="$1" size="$2" tuned best="" best_distance distance
+    if [ "$size" -lt 48 ]; then
+        for tuned in "${tuned_sizes[@]}"; do
+            distance=$((tuned > size ? tuned - size : size - tuned))
+            if [ -z "$best" ] || [ "$distance" -lt "$best_distance" ]; then
+                best=$tuned best_distance=$distance
+            fi
+        done
+        echo "${icons_dir}/${name}-${best}.svg"
+        return
     fi
     echo "${icons_dir}/${name}.svg"
 }
