@@ -33,8 +33,18 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 # of the .ico its window icon comes from.
 set(festcard_windows_plugins platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
 
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# What README.txt says of using each card.
+set(festcard_how_to_use_festcard-open
+    "Move the slider under the picture to see the card's eight pictures.")
+set(festcard_how_to_use_festcard-locked
+    "The card opens locked. Type the word you were given into the field\n\"Пароль\": the slider then shows the card's eight pictures.")
+
 # festcard_windows_folder(PROGRAM): portable/PROGRAM/ with the program, every
-# DLL it loads and the plugins, stripped; and portable/PROGRAM.zip of it.
+# DLL it loads and the plugins, stripped, their licence notices and a
+# README.txt; and portable/PROGRAM.zip of it, the same bytes for the same
+# files.
 function(festcard_windows_folder program)
     get_target_property(qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
     get_filename_component(qt_prefix "${qt_core}" DIRECTORY)
@@ -46,6 +56,15 @@ function(festcard_windows_folder program)
     # Lists travel to the script with | between their items.
     string(REPLACE ";" "|" plugins "${plugins}")
     string(REPLACE ";" "|" directories "${festcard_windows_dll_dirs}")
+    string(REPLACE ";" "|" prefixes "${FESTCARD_WINDOWS_PREFIX}")
+    # README.txt's lists are filled in once the folder's files are known.
+    set(caption "${CardCaption}")
+    set(how_to_use "${festcard_how_to_use_${program}}")
+    foreach(part licences files sources)
+        set(${part} "@${part}@")
+    endforeach()
+    set(readme ${CMAKE_CURRENT_BINARY_DIR}/${program}-README.txt)
+    configure_file(${PROJECT_SOURCE_DIR}/resources/festcard-README.txt.in ${readme} @ONLY NEWLINE_STYLE CRLF)
     set(portable ${CMAKE_BINARY_DIR}/portable)
     add_custom_command(OUTPUT ${portable}/${program}.zip
         COMMAND ${CMAKE_COMMAND}
@@ -56,10 +75,15 @@ function(festcard_windows_folder program)
             "-DDIRECTORIES=${directories}"
             "-DOBJDUMP=${CMAKE_OBJDUMP}"
             "-DSTRIP=${CMAKE_STRIP}"
+            "-DPREFIXES=${prefixes}"
+            "-DCARD_LICENSE=${PROJECT_SOURCE_DIR}/LICENSE"
+            "-DCARD_VERSION=${PROJECT_VERSION}"
+            "-DREADME=${readme}"
             -P ${PROJECT_SOURCE_DIR}/cmake/windows_folder.cmake
-        COMMAND ${CMAKE_COMMAND} -E tar cf ${program}.zip --format=zip ${program}
+        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py ${program} ${program}.zip
         WORKING_DIRECTORY ${portable}
-        DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/windows_folder.cmake
+        DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/windows_folder.cmake ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py
+            ${readme} ${PROJECT_SOURCE_DIR}/LICENSE
         COMMENT "Portable folder and zip of ${program}"
         VERBATIM)
     add_custom_target(${program}_portable ALL DEPENDS ${portable}/${program}.zip)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Each Windows program under Wine: its window's caption, icon and place, the
-manifest taken (common controls 6 from the side-by-side store), and a
-portable folder that holds nothing the program does not load."""
+manifest taken (common controls 6 from the side-by-side store) with no
+warning from Qt about the DPI awareness it asks for, and a portable folder
+that holds no program or DLL that the program does not load."""
 
 import subprocess
 import unittest
@@ -52,7 +53,10 @@ def icon_mismatches(shown, expected):
 
 class WineWindowTest(winecard.WineCardTestCase):
     def check_window(self, program):
-        card = self.start(program, extra_env={"WINEDEBUG": "+pid,+actctx,+loaddll"})
+        # Qt's messages to stderr, as a console program's, and what it says
+        # of the DPI awareness it sets.
+        card = self.start(program, extra_env={"WINEDEBUG": "+pid,+actctx,+loaddll", "QT_FORCE_STDERR_LOGGING": "1",
+                                              "QT_LOGGING_RULES": "qt.qpa.windows.debug=true"})
 
         self.assertEqual(set(card.names().values()), {winecard.caption()}, "caption")
         self.assertEqual(card.geometry, winecard.CLIENT_GEOMETRY[program], "client area (x, y, width, height)")
@@ -63,17 +67,24 @@ class WineWindowTest(winecard.WineCardTestCase):
             self.assertEqual(icon_mismatches(shown, ico_image(program, size)), 0,
                              f"{size[0]}x{size[1]} icon differs from the .ico's")
 
-        modules = winecard.loaded_modules(winecard.card_process_log(card.log()))
+        lines = winecard.card_process_log(card.log())
+        qt_lines = [line for line in card.log().splitlines() if line.startswith("qt.")]
+        self.assertIn("qt.qpa.windows: DpiAwareness: DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2", qt_lines,
+                      "Qt is not per-monitor (v2) DPI aware")
+        self.assertEqual([line for line in qt_lines if "failed" in line or "warning" in line.lower()], [],
+                         "Qt's warnings at start")
+
+        modules = winecard.loaded_modules(lines)
         comctl32 = [m for m in modules if m.lower().endswith("\\comctl32.dll")]
         self.assertTrue(comctl32, "comctl32 not loaded")
         self.assertTrue(all("\\winsxs\\" in m.lower() and "common-controls" in m.lower() and "_6." in m
                             for m in comctl32), f"the manifest was not taken: comctl32 from {comctl32}")
 
-        # Every file of the portable folder is loaded by the program.
+        # Every program and DLL of the portable folder is loaded by the program.
         folder = winecard.portable_folder(program)
         loaded = {m.lower().rpartition("\\")[2] for m in modules}
         unused = sorted(str(p.relative_to(folder)) for p in folder.rglob("*")
-                        if p.is_file() and p.name.lower() not in loaded)
+                        if p.suffix.lower() in (".exe", ".dll") and p.name.lower() not in loaded)
         self.assertEqual(unused, [], "files of the portable folder that the program does not load")
 
     def test_open_card(self):
