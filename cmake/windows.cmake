@@ -64,7 +64,7 @@ function(festcard_windows_folder program)
         set(${part} "@${part}@")
     endforeach()
     set(readme ${CMAKE_CURRENT_BINARY_DIR}/${program}-README.txt)
-    configure_file(${PROJECT_SOURCE_DIR}/resources/festcard-README.txt.in ${readme} @ONLY NEWLINE_STYLE CRLF)
+    configure_file(${PROJECT_SOURCE_DIR}/resources/festcard-README.txt.in ${readme} @ONLY)
     set(portable ${CMAKE_BINARY_DIR}/portable)
     add_custom_command(OUTPUT ${portable}/${program}.zip
         COMMAND ${CMAKE_COMMAND}

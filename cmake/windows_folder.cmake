@@ -20,14 +20,27 @@ string(REPLACE "|" ";" plugins "${PLUGINS}")
 string(REPLACE "|" ";" directories "${DIRECTORIES}")
 string(REPLACE "|" ";" prefixes "${PREFIXES}")
 
-# What README.txt says of each source package's licence; a file from a
-# package not named here stops the build, so that nothing ships unexplained.
+# What README.txt says of each source package's licence, a line of at most
+# 76 characters each; a file from a package not named here stops the build,
+# so that nothing ships unexplained.
 set(about_festcard "The card itself: the MIT licence.")
-set(about_qt6-base "Qt 6: the GNU Lesser General Public License version 3 (LGPL 3), and the GNU General Public License version 3 (GPL 3) it builds on, both in LICENSES\\; Qt carries parts of zlib, libpng, PCRE2, HarfBuzz, FreeType, md4c, double-conversion and BLAKE2, under their licences in src\\3rdparty\\. copyright.txt names the licence of every file of Qt's source.")
-set(about_libjpeg-turbo "libjpeg-turbo: the IJG licence, the Modified BSD licence and the zlib licence. This software is based in part on the work of the Independent JPEG Group.")
+set(about_qt6-base
+    "Qt 6: the GNU Lesser General Public License version 3 (LGPL 3), and"
+    "the GNU General Public License version 3 (GPL 3) it builds on, both in"
+    "LICENSES\\. Qt carries parts of zlib, libpng, PCRE2, HarfBuzz, FreeType,"
+    "md4c, double-conversion and BLAKE2, under their licences in src\\3rdparty\\."
+    "copyright.txt names the licence of every file of Qt's source.")
+set(about_libjpeg-turbo
+    "libjpeg-turbo: the IJG licence, the Modified BSD licence and the zlib"
+    "licence. This software is based in part on the work of the Independent"
+    "JPEG Group.")
 set(about_libsodium "libsodium: the ISC licence.")
-set(about_gcc-mingw-w64 "The GCC runtime: the GPL 3 with the GCC Runtime Library Exception, both in copyright.txt and common-licenses\\.")
-set(about_mingw-w64 "MinGW-w64's winpthreads: the MIT (expat) licence and the BSD licences that copyright.txt names.")
+set(about_gcc-mingw-w64
+    "The GCC runtime: the GPL 3 with the GCC Runtime Library Exception, in"
+    "copyright.txt and common-licenses\\.")
+set(about_mingw-w64
+    "MinGW-w64's winpthreads: the MIT (expat) licence and the BSD licences"
+    "that copyright.txt names.")
 # Licence texts a Debian copyright file only refers to, which Windows lacks.
 set(common_gcc-mingw-w64 GPL-3)
 
@@ -120,11 +133,16 @@ foreach(original IN LISTS libraries plugins)
         file(REAL_PATH "${original}" real)
         execute_process(COMMAND dpkg-query -S "${real}" OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
         string(REGEX REPLACE ":.*" "" binary "${owner}")
-        execute_process(COMMAND dpkg-query -W "-f=\${source:Package}\n\${source:Version}" "${binary}"
+        execute_process(COMMAND dpkg-query -W "-f=\${source:Package}\n\${source:Version}\n\${Built-Using}" "${binary}"
             OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
         string(REPLACE "\n" ";" source "${source}")
         list(GET source 0 package)
         list(GET source 1 "version_${package}")
+        # The sources it was built from besides its own (GCC's, for its
+        # runtime), as "name (= version), ...".
+        list(GET source 2 built_using)
+        string(REGEX REPLACE " \\(= ([^)]+)\\)" "=\\1" built_using "${built_using}")
+        string(REPLACE ", " ";" "built_using_${package}" "${built_using}")
         set("notices_${package}" "/usr/share/doc/${binary}/copyright")
         foreach(text IN LISTS "common_${package}")
             list(APPEND "notices_${package}" "/usr/share/common-licenses/${text}")
@@ -144,6 +162,9 @@ foreach(original IN LISTS libraries plugins)
     endforeach()
 endforeach()
 list(REMOVE_DUPLICATES packages)
+list(SORT packages)
+list(REMOVE_ITEM packages festcard)
+list(PREPEND packages festcard)
 
 # LICENSES/PACKAGE/ with each notice under its path there, as .txt where it
 # has no extension, so that Windows opens it; and README.txt's lists.
@@ -170,21 +191,26 @@ foreach(package IN LISTS packages)
         file(MAKE_DIRECTORY "${subfolder}")
         file(COPY_FILE "${real}" "${destination}/${relative}")
     endforeach()
-    string(APPEND licences "- ${about_${package}}\n  In LICENSES\\${package}\\.\n")
+    list(JOIN "about_${package}" "\n  " about)
+    string(APPEND licences "- ${about}\n  In LICENSES\\${package}\\.\n")
     list(SORT "files_${package}")
-    string(REPLACE ";" ", " listed "${files_${package}}")
+    list(JOIN "files_${package}" "\n  " listed)
     string(REPLACE "/" "\\" listed "${listed}")
-    string(APPEND files "- ${package} ${version_${package}}: ${listed}\n")
+    string(APPEND files "- ${package} ${version_${package}}:\n  ${listed}\n")
     if(NOT package STREQUAL festcard)
         string(APPEND sources "    ${package}=${version_${package}}\n")
+        foreach(built_from IN LISTS "built_using_${package}")
+            string(APPEND sources "    ${built_from}\n")
+        endforeach()
     endif()
 endforeach()
 file(READ "${README}" readme)
 foreach(part licences files sources)
-    string(STRIP "${${part}}" text)
-    string(REPLACE "\n" "\r\n" text "${text}")
+    string(REGEX REPLACE "\n$" "" text "${${part}}")
     string(REPLACE "@${part}@" "${text}" readme "${readme}")
 endforeach()
+# Its lines end as Windows ends them, for Notepad.
+string(REPLACE "\n" "\r\n" readme "${readme}")
 file(WRITE "${FOLDER}/README.txt" "${readme}")
 
 list(LENGTH copies count)

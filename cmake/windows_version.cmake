@@ -22,8 +22,11 @@ function(festcard_version_resource program)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}-version.rc)
     configure_file(${PROJECT_SOURCE_DIR}/resources/festcard-version.rc.in ${script} @ONLY)
     target_sources(${program} PRIVATE ${script})
+    # CMake links a MinGW program with the image version of its VERSION
+    # property, 0.0 unset; but VERSION would also rename the .exe, so the
+    # version is given among the libraries, which come after that.
     if(MINGW)
-        target_link_options(${program} PRIVATE
-            LINKER:--major-image-version,${PROJECT_VERSION_MAJOR} LINKER:--minor-image-version,${PROJECT_VERSION_MINOR})
+        target_link_libraries(${program} PRIVATE
+            "-Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR}")
     endif()
 endfunction()

@@ -92,14 +92,18 @@ def check_zip(path, program):
     return problems, binaries, readme
 
 
-def installed_source(dll):
-    """(source package, version) of the Debian package that installed the runtime DLL."""
+def installed_sources(dll):
+    """{source package: version} of the Debian package that installed the
+    runtime DLL, and of the sources it was built from besides its own."""
     found = subprocess.run(["x86_64-w64-mingw32-g++-posix", f"-print-file-name={dll}"], capture_output=True,
                            text=True, check=True).stdout.strip()
     owner = subprocess.run(["dpkg-query", "-S", str(Path(found).resolve())], capture_output=True, text=True,
                            check=True).stdout.partition(":")[0]
-    return tuple(subprocess.run(["dpkg-query", "-W", "-f=${source:Package} ${source:Version}", owner],
-                                capture_output=True, text=True, check=True).stdout.split())
+    fields = subprocess.run(["dpkg-query", "-W", "-f=${source:Package} ${source:Version}\n${Built-Using}", owner],
+                            capture_output=True, text=True, check=True).stdout.splitlines()
+    package, version = fields[0].split()
+    built_using = re.findall(r"([a-z0-9.+-]+) \(= ([^)]+)\)", fields[1] if len(fields) > 1 else "")
+    return {package: version, **dict(built_using)}
 
 
 def prefix_sources(build):
@@ -128,8 +132,7 @@ def check_readme(program, readme, binaries, build):
     if "libsodium-23.dll" not in binaries:
         expected.pop("libsodium")
     for dll in ("libstdc++-6.dll", "libwinpthread-1.dll"):
-        package, version = installed_source(dll)
-        expected[package] = version
+        expected.update(installed_sources(dll))
     listed = dict(re.findall(r"^    ([a-z0-9.+-]+)=(\S+)\r?$", readme, re.MULTILINE))
     # A prefix is named without the version's epoch.
     for package in expected.keys() & listed.keys():
