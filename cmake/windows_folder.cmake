@@ -209,9 +209,12 @@ foreach(part licences files sources)
     string(REGEX REPLACE "\n$" "" text "${${part}}")
     string(REPLACE "@${part}@" "${text}" readme "${readme}")
 endforeach()
-# Its lines end as Windows ends them, for Notepad.
+# Its lines end as Windows ends them, and it begins with the UTF-8 byte
+# order mark, without which Notepad before Windows 10's May 2019 Update (and
+# Wine's) reads it in the ANSI code page and garbles the Cyrillic.
 string(REPLACE "\n" "\r\n" readme "${readme}")
-file(WRITE "${FOLDER}/README.txt" "${readme}")
+string(ASCII 239 187 191 byte_order_mark)
+file(WRITE "${FOLDER}/README.txt" "${byte_order_mark}${readme}")
 
 list(LENGTH copies count)
 message(STATUS "${FOLDER}: ${count} files, from ${packages}; from Windows itself: ${windows_own}")

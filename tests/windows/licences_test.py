@@ -4,7 +4,8 @@ unzips it: a table maps every program, DLL and plugin to the notices it
 needs under LICENSES/, and each notice is the text it names, complete. A
 file the table does not know fails, as does a notice that is missing or
 another text. README.txt names Windows 10, the exact Debian source packages
-of what ships and the command that rebuilds the card.
+of what ships and the command that rebuilds the card, in lines Notepad shows
+as they are.
 
 Usage: licences_test.py WINDOWS-BUILD-DIR
 """
@@ -142,6 +143,8 @@ def check_readme(program, readme, binaries, build):
         problems.append(f"{program}: README.txt names the source packages {listed}, not {expected}")
     if "\r\n" not in readme or re.search(r"[^\r]\n", readme):
         problems.append(f"{program}: README.txt has lines not ended as Windows ends them")
+    if not readme.startswith("\ufeff"):
+        problems.append(f"{program}: README.txt has no byte order mark, so Notepad may read it as ANSI")
     return problems
 
 
