@@ -6,8 +6,9 @@
 // (windowoffers.h), and nothing else changes: the same margins, the caption
 // centred, the icon at the left, the buttons at the right.
 //
-// It is a Qt Wayland client decoration plugin, linked into the program and
-// chosen by name in TApplication::Initialize.
+// It is a Qt Wayland client decoration plugin of its own (key "festcard"),
+// which Qt loads on Wayland when TApplication::Initialize names it; the
+// programs themselves use none of Qt's private API.
 
 #include "windowoffers.h"
 

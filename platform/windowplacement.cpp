@@ -1,6 +1,7 @@
 #include "windowplacement.h"
 
 #include "screenfit.h"
+#include "waylandtitlebarchoice.h"
 #include "x11windowhints.h"
 
 #include <QEvent>
@@ -41,6 +42,13 @@ void WindowPlacement::Showing()
     if (m_shown)
         return;
     m_shown = true;
+    // On Wayland a title bar that offers maximising to every window (Qt's
+    // own, where the toolkit's plugin is missing) would end the program:
+    // the compositor ends a client whose fixed-size window it was told to
+    // maximise. Such a window goes without a title bar there. (Qt drops
+    // the hint where a window chooses its buttons.)
+    if (FixedSize() && !WaylandTitleBarFollowsOffers())
+        m_window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_window->move(FittedFramePosition({}));
     m_awaitingFrame = true;
 }
@@ -77,7 +85,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         // The native window exists now and is not yet mapped. Qt's own
         // window manager hints are right for a window that can change its size.
-        if (m_awaitingFrame && FixedSize())
+            if (m_awaitingFrame && FixedSize())
             AdvertiseOffersToX11(window);
         if (m_awaitingFrame && window)
             window->installEventFilter(this);

@@ -4,6 +4,11 @@ desktop on a private Xvfb (its X11 backend), real clicks and drags through
 XTEST, screenshots of what Weston shows, and the program's own protocol log
 (weston.py) for what it asked of the compositor.
 
+Where the plugin is missing (a program copied alone into a folder), the
+locked card's window goes without a title bar rather than with Qt's own,
+which would offer maximising. The rest needs the plugin, which a build
+without Qt Wayland's source does not make: those tests are then skipped.
+
 The locked card's window keeps its size: its title bar offers minimise and
 close only, a double click on the caption and a drag at its corner change
 nothing, and it never asks to be maximised or resized (Weston ends a program
@@ -11,18 +16,23 @@ whose fixed-size window it was told to maximise). The open card can be
 maximised from its button and back by a double click, and resized at its
 corner. Both close from their close button.
 
-Usage: test_wayland_title_bar.py (FESTCARD_OPEN, FESTCARD_LOCKED: the programs.)
+Usage: test_wayland_title_bar.py (FESTCARD_OPEN, FESTCARD_LOCKED: the
+programs; FESTCARD_TITLE_BAR_PLUGIN: the plugin, empty where it is not built.)
 """
 
 import os
 import shutil
+import tempfile
 import unittest
 
 from PIL import Image as PilImage, ImageChops
 
 from waiting import wait_for
 from weston import BACKGROUND, OUTPUT, Client, Weston
-from xcard import PROGRAMS, XServer, require_tools
+from xcard import CLIENT_SIZE, PROGRAMS, XServer, require_tools
+
+PLUGIN_BUILT = bool(os.environ.get("FESTCARD_TITLE_BAR_PLUGIN"))
+NOT_BUILT = "no title bar plugin: built without FESTCARD_QTWAYLAND_SOURCE (tools/build.sh passes it)"
 
 TITLE_HEIGHT = 30
 BORDER = 3
@@ -91,8 +101,8 @@ class TitleBarTest(unittest.TestCase):
         cls.weston.stop()
         cls.x.stop()
 
-    def start(self, program):
-        client = Client(self.weston, program, PROGRAMS[program])
+    def start(self, program, path=None):
+        client = Client(self.weston, program, path or PROGRAMS[program])
         self.addCleanup(client.stop)
         wait_for(client.configured, bool, f"Weston to configure the window of {program}")
         return client
@@ -156,6 +166,7 @@ class TitleBarTest(unittest.TestCase):
         self.click(client, box, *button_centre(box, 0))
         self.assertEqual(client.process.wait(30), 0)
 
+    @unittest.skipUnless(PLUGIN_BUILT, NOT_BUILT)
     def test_locked_card_keeps_its_size(self):
         client = self.start("festcard-locked")
         box = self.wait_for_box(client, lambda box: box[2:] == FRAME, "the locked card's frame")
@@ -174,6 +185,7 @@ class TitleBarTest(unittest.TestCase):
         self.assertEqual(client.requests("resize", "xdg_toplevel"), [])
         self.close_from_button(client, box)
 
+    @unittest.skipUnless(PLUGIN_BUILT, NOT_BUILT)
     def test_open_card_maximises_and_resizes(self):
         client = self.start("festcard-open")
         box = self.wait_for_box(client, lambda box: box[2:] == FRAME, "the open card's frame")
@@ -190,6 +202,23 @@ class TitleBarTest(unittest.TestCase):
         self.drag(client, box, corner, (corner[0] - 100, corner[1] - 50))
         box = self.wait_for_box(client, lambda box: box[2:] == (FRAME[0] - 100, FRAME[1] - 50), "the card resized")
         self.close_from_button(client, box)
+
+    def test_locked_card_without_its_plugin(self):
+        # The program alone in a folder, without the title bar plugin that
+        # lies beside it in the build. Qt's own title bar would offer
+        # maximising, which ends the program on Weston; the window goes
+        # without a title bar instead, and a click where the maximise
+        # button would be changes nothing.
+        alone = tempfile.mkdtemp(prefix="festcard-alone-")
+        self.addCleanup(shutil.rmtree, alone, True)
+        client = self.start("festcard-locked", shutil.copy(PROGRAMS["festcard-locked"], alone))
+        box = self.wait_for_box(client, lambda box: box[2:] == CLIENT_SIZE, "the locked card without a frame")
+        before = self.presses_told(client)
+        self.click(client, box, box[0] + box[2] - RIGHT_MARGIN - BUTTON - SPACING - BUTTON // 2, box[1] + TITLE_HEIGHT // 2)
+        self.wait_for_presses(client, before, 1)
+        self.assertEqual(self.wait_for_box(client, lambda box: True, "the locked card")[2:], CLIENT_SIZE)
+        self.assertEqual(client.requests("set_maximized"), [])
+        self.assertTrue(client.running())
 
 
 if __name__ == "__main__":

@@ -10,7 +10,8 @@ and checks, for festcard-open and festcard-locked:
   root, with 0755 folders and programs and 0644 other files;
 - its control fields: package name, version, section, homepage, maintainer,
   a synopsis and long description, and dependencies computed by
-  dpkg-shlibdeps (libc6 and Qt Widgets among them);
+  dpkg-shlibdeps (libc6 and Qt Widgets among them), and, with the Wayland
+  title bar plugin, the exact Qt Wayland it was built against;
 - lintian reports no error (E:) on it, and no missing hardening (the
   hardening-* tags: bind now, fortified functions, PIE, stack protector)
   unless FESTCARD_HARDENED is 0 (a build without the hardening flags).
@@ -87,6 +88,12 @@ def check_control(deb, program):
     for package in ("libc6", "libqt6core6", "libqt6widgets6"):
         if package not in depends:
             problem(f"{deb.name}: Depends {sorted(depends)} lacks {package} (dpkg-shlibdeps did not run?)")
+    # The Wayland title bar plugin's exact Qt Wayland (FESTCARD_TITLE_BAR_DEPENDS,
+    # "|"-separated, from CTest; empty in a build without the plugin).
+    declared = {d.strip() for d in field("Depends").split(",")}
+    for pin in filter(None, os.environ.get("FESTCARD_TITLE_BAR_DEPENDS", "").split("|")):
+        if pin not in declared:
+            problem(f"{deb.name}: Depends lacks {pin}, the exact version the title bar plugin was built against")
     print(f"{deb.name}: Depends: {field('Depends')}")
 
 

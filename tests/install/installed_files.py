@@ -30,6 +30,11 @@ def files_of(program):
         f"share/doc/{program}/changelog.Debian.gz",
     }
     files |= {f"share/icons/hicolor/{s}x{s}/apps/{program}.png" for s in ICON_SIZES}
+    # Its copy of the Wayland title bar plugin, where the build makes it
+    # (FESTCARD_TITLE_BAR_PLUGINS: the folder, from CTest; empty without).
+    plugins = os.environ.get("FESTCARD_TITLE_BAR_PLUGINS")
+    if plugins:
+        files.add(f"{plugins}/lib{program}-title-bar.so")
     return files
 
 

@@ -2,17 +2,13 @@
 
 #include "iconframes.h"
 #include "sessionbus.h"
+#include "waylandtitlebarchoice.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QResource>
 
 #include <string>
-
-#ifdef FESTCARD_WAYLAND_TITLE_BAR
-#include <QtPlugin>
-Q_IMPORT_PLUGIN(FestcardTitleBarPlugin)
-#endif
 
 namespace {
 TApplication theApplication;
@@ -29,12 +25,6 @@ TApplication::~TApplication()
 
 void TApplication::Initialize(const char* programName, const char* desktopEntryId)
 {
-#ifdef FESTCARD_WAYLAND_TITLE_BAR
-    // On Wayland, Qt draws the title bar it is told to by name when its
-    // first window is shown; one the user names is left to them.
-    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"))
-        qputenv("QT_WAYLAND_DECORATION", "festcard");
-#endif
     if (!qApp) {
         SkipUnreachableSessionBus();
         // QApplication keeps the arguments for its whole life.
@@ -45,6 +35,7 @@ void TApplication::Initialize(const char* programName, const char* desktopEntryI
         argv[0] = name.data();
         m_ownApplication = std::make_unique<QApplication>(argc, argv);
     }
+    ChooseWaylandTitleBar();
     if (desktopEntryId)
         QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopEntryId));
     // Its frames ready to put on a window, where the build stored them so:
