@@ -428,6 +428,41 @@ private slots:
         QCOMPARE(form->ClientWidth(), 200);
         QCOMPARE(form->TrackBar1->Position(), 3);
     }
+
+    // A description read while another is being read (a setting of the
+    // outer form reads one that is refused): each reading hears only the
+    // reports of its own window.
+    void readingInsideReading_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("outerRefusal"); // empty: the outer window is built
+        QTest::newRow("outer fine") << "nesting-good" << QString();
+        QTest::newRow("outer refused too") << "nesting-bad" << "/no/such.jpg";
+    }
+
+    void readingInsideReading()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, outerRefusal);
+        TNestingForm::description = QStringLiteral(":/forms/%1.ui").arg(description);
+        QString refused;
+        std::unique_ptr<TNestingForm> form;
+        try {
+            form.reset(LoadForm<TNestingForm>());
+        } catch (const EReadError& error) {
+            refused = QString::fromUtf8(error.what());
+        }
+        if (outerRefusal.isEmpty()) {
+            QVERIFY2(form, qPrintable(refused));
+            QVERIFY(form->Image1->HasPicture());
+            QVERIFY2(form->innerRefusal.contains(QLatin1String("TPngImage")), qPrintable(form->innerRefusal));
+            QVERIFY2(form->innerRefusal.contains(QLatin1String("TBrokenForm")), qPrintable(form->innerRefusal));
+        } else {
+            QVERIFY2(refused.contains(outerRefusal), qPrintable(refused));
+            QVERIFY2(refused.contains(QLatin1String("TNestingForm")), qPrintable(refused));
+            QVERIFY2(!refused.contains(QLatin1String("TPngImage")), qPrintable(refused));
+        }
+    }
 };
 
 QTEST_MAIN(ToolkitTest)

@@ -3,9 +3,12 @@
 // Small forms that each show one way a window description can go wrong, one
 // that counts its events and one that makes Qt warn while it is read.
 
+#include "errors.h"
+#include "formloader.h"
 #include "stackframes.h"
 #include "tedit.h"
 #include "tform.h"
+#include "timage.h"
 #include "ttrackbar.h"
 
 #include <QObject>
@@ -90,4 +93,34 @@ public:
 
 public slots:
     void TrackBar1Change(TObject*) { }
+};
+
+// Reads whichever description a test names; its setting Inner reads another
+// description, into a TBrokenForm, while its own is being read, and keeps
+// that reading's refusal.
+class TNestingForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(QString Inner READ Inner WRITE SetInner)
+    Q_PROPERTY(TImage* Image1 MEMBER Image1)
+public:
+    using TForm::TForm;
+    TImage* Image1 = nullptr;
+    QString innerRefusal;
+    static inline QString description;
+    QString ResourceName() const override { return description; }
+
+    QString Inner() const { return m_inner; }
+    void SetInner(const QString& inner)
+    {
+        m_inner = inner;
+        TBrokenForm::description = inner;
+        try {
+            delete LoadForm<TBrokenForm>();
+        } catch (const EReadError& error) {
+            innerRefusal = QString::fromUtf8(error.what());
+        }
+    }
+
+private:
+    QString m_inner;
 };
