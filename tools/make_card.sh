@@ -84,9 +84,8 @@ elif [ -n "${given[--word-file]+set}" ]; then
     word=
     IFS= read -r word <"$file" || true
     word=${word%$'\r'}
-    # read drops NUL bytes without a word: count them back.
-    [ "$(head -n 1 -- "$file" | tr -d '\r\n' | wc -c)" = "$(printf '%s' "$word" | wc -c)" ] ||
-        refuse "--word-file $file: its first line holds a NUL byte"
+    # read drops NUL bytes without a word: they are counted here.
+    [ "$(head -n 1 -- "$file" | tr -d -c '\000' | wc -c)" = 0 ] || refuse "--word-file $file: its first line holds a NUL byte"
 elif [ -t 0 ] && [ -t 2 ]; then
     # As passwd asks: twice, without echo.
     printf 'Unlock word (Enter keeps the card'\''s own): ' >&2

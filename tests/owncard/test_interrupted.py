@@ -78,6 +78,8 @@ class InterruptedTest(unittest.TestCase):
         cls.word_file = cls.work / "word"
         cls.word_file.write_text(SECOND_WORD + "\n")
         cls.before = state(CARD)
+        # Staging folders a faulty run left are not taken for a later run's.
+        cls.left_over = []
 
     @classmethod
     def tearDownClass(cls):
@@ -91,22 +93,28 @@ class InterruptedTest(unittest.TestCase):
                                 env=dict(os.environ, FESTCARD_WINDOWS_CACHE=str(self.work / "no-windows")))
 
     def reached(self, run, moment):
-        """Waits until run holds the lock and has reached moment; its staging folder."""
-        wait_for(lambda: (CARD / ".making").is_file() and (CARD / ".making").read_text().strip() == str(run.pid),
-                 lambda held: held, "the second run to hold the lock", timeout=300)
+        """Waits until run holds the lock and has reached moment (failing if it ends first); its staging folder."""
+        def waited(probe, what):
+            seen = wait_for(lambda: (run.poll(), probe()), lambda seen: seen[0] is not None or seen[1],
+                            what, timeout=600)
+            self.assertIsNone(seen[0], f"the second run ended before {what}")
+            return seen[1]
+        making = CARD / ".making"
+        waited(lambda: making.is_file() and making.read_text().strip() == str(run.pid), "holding the lock")
         if moment is None:
             return None
-        staging = wait_for(lambda: next(iter(staging_folders(CARD)), None), lambda found: found is not None,
-                           "the second run's staging folder", timeout=300)
-        wait_for(lambda: moment(staging), lambda reached: reached, "the second run to reach its moment", timeout=600)
-        self.assertIsNone(run.poll(), "the second run ended before its moment")
-        return staging
+        new = waited(lambda: next((path for path in staging_folders(CARD) if path not in self.left_over), None),
+                     "its staging folder")
+        waited(lambda: moment(new), "its moment")
+        return new
 
     def check_left_as_it_was(self, run):
         _, messages = run.communicate(timeout=300)
         self.assertNotEqual(run.returncode, 0, messages.decode(errors="replace"))
         self.assertEqual(state(CARD), self.before)
-        self.assertEqual(staging_folders(CARD), [], "a staging folder is left")
+        left = staging_folders(CARD)
+        self.left_over += left
+        self.assertEqual(left, [], "a staging folder is left")
         leftovers = [path for path in CARD.rglob("*") if path.is_file() and SECOND_WORD.encode() in path.read_bytes()]
         self.assertEqual(leftovers, [], "a file holding the second run's word is left")
 
