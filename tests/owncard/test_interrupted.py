@@ -53,13 +53,19 @@ def staging_folders(card):
     return [path for path in (card / "builds").iterdir() if path.name != own]
 
 
+def compiled_any(staging):
+    """Whether the build has compiled an object of a target (not one of configuring's own checks)."""
+    return (staging / "build.ninja").exists() and any(
+        any(part.endswith(".dir") for part in path.parts) for path in staging.rglob("*.o"))
+
+
 # (moment, what shows the second run has reached it: a test on its staging
 #  folder, or None for the lock alone)
 MOMENTS = [
     ("holding the lock", None),
     ("pictures prepared", lambda staging: (staging / "pictures" / "8.jpg").exists()),
     ("configured", lambda staging: (staging / "build.ninja").exists()),
-    ("compiling", lambda staging: any(staging.glob("toolkit/CMakeFiles/*/*.o"))),
+    ("compiling", lambda staging: compiled_any(staging)),
     ("one program linked", lambda staging: (staging / "app" / "festcard-open").exists()),
 ]
 
@@ -87,10 +93,19 @@ class InterruptedTest(unittest.TestCase):
 
     def start(self):
         # A session of its own, as a terminal's foreground job is a group of its own.
-        return subprocess.Popen([str(MAKE_CARD), str(self.photos), "--word-file", str(self.word_file),
+        run = subprocess.Popen([str(MAKE_CARD), str(self.photos), "--word-file", str(self.word_file),
                                  "--caption", "Другий підпис", "--out", str(CARD)],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
                                 env=dict(os.environ, FESTCARD_WINDOWS_CACHE=str(self.work / "no-windows")))
+        self.addCleanup(self.stop, run)
+        return run
+
+    @staticmethod
+    def stop(run):
+        """Ends a run the test left going (it failed before it could), and closes its pipe."""
+        if run.poll() is None:
+            os.killpg(run.pid, signal.SIGTERM)
+        run.communicate(timeout=300)
 
     def reached(self, run, moment):
         """Waits until run holds the lock and has reached moment (failing if it ends first); its staging folder."""
