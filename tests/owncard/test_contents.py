@@ -140,6 +140,24 @@ class ContentsTest(unittest.TestCase):
                 with self.subTest(program=name, encoding=encoding):
                     self.assertFalse(needle in data, f"the word is in {name} as {encoding}")
 
+    def test_every_file_holding_the_word_is_the_users_alone(self):
+        # In the Linux and the Windows build folders alike.
+        holding = []
+        for path in (CARD / "card").resolve().rglob("*"):
+            if path.is_file() and not path.is_symlink() and WORD.encode() in path.read_bytes():
+                holding.append(path)
+                with self.subTest(path=str(path.relative_to(CARD.resolve()))):
+                    self.assertEqual(path.stat().st_mode & 0o077, 0, oct(path.stat().st_mode))
+        self.assertTrue(holding, "no file holds the word: the scan finds nothing")
+
+    def test_the_linux_programs_carry_no_symbols(self):
+        # The salt and the hash would have names.
+        for name in NAMES:
+            with self.subTest(program=name):
+                result = subprocess.run(["nm", str(CARD / "app" / name)], capture_output=True, text=True)
+                self.assertEqual(result.stdout, "")
+                self.assertIn("no symbols", result.stderr)
+
     def test_the_windows_programs_are_built_with_the_cards_settings(self):
         # What the Wine tests run them with (own_card_wine_*), they read from there.
         if not windows_set_up():
