@@ -16,7 +16,7 @@ transparency (laid on white). A JPEG is decoded at a reduced scale where it
 is large (libjpeg's scaled decoding, through Pillow's draft), so that a
 camera's photo of up to 200 million pixels and more is read in bounded
 memory; a PNG or WebP is decoded whole, so it is taken up to 50 million
-pixels. Anything else stops with a message that names the file, and so does
+pixels (25 million in 16-bit grey). Anything else stops with a message that names the file, and so does
 a JPEG whose picture data is missing or that holds more scans than an
 encoder writes, before it is decoded.
 
@@ -43,6 +43,10 @@ QUALITY = 90
 # width and height, anything else at full size.
 JPEG_PIXELS = 256_000_000
 OTHER_PIXELS = 50_000_000
+# 16-bit grey is read as 32-bit values, and its transparent value is found
+# on them: half as many.
+SIXTEEN_BIT_PIXELS = 25_000_000
+SIXTEEN_BIT = ("I;16", "I;16B", "I;16L", "I")
 # libjpeg's progressive scripts write 10 scans, and tuned encoders a few
 # dozen; thousands of scans are only ever a way to make decoding slow.
 SCANS = 200
@@ -109,11 +113,11 @@ def srgb(image):
     """The photo's pixels as 8-bit sRGB, without transparency."""
     profile = image.info.get("icc_profile")
     transparent = image.info.get("transparency")
-    if image.mode in ("I;16", "I;16B", "I;16L", "I"):
+    if image.mode in SIXTEEN_BIT:
         # 16-bit grey: its transparent value is one of 65536, so the alpha
         # comes from it before the values are brought to 8 bits.
         alpha = alpha_of_grey(image, transparent) if transparent is not None else None
-        image = image.convert("I").point(lambda value: value * (1 / 256)).convert("L")
+        image = (image if image.mode == "I" else image.convert("I")).point(lambda value: value * (1 / 256)).convert("L")
         image.info.pop("transparency", None)
         if alpha is not None:
             image = Image.merge("LA", (image, alpha))
@@ -187,11 +191,11 @@ def check_jpeg_stream(path):
 def opened(path):
     """The photo, open, with its size checked, and a JPEG set to decode at a reduced scale."""
     photo = Image.open(path)
-    limit = JPEG_PIXELS if photo.format == "JPEG" else OTHER_PIXELS
+    limit = JPEG_PIXELS if photo.format == "JPEG" else SIXTEEN_BIT_PIXELS if photo.mode in SIXTEEN_BIT else OTHER_PIXELS
     if photo.width * photo.height > limit:
         photo.close()
         raise Refusal(f"{path}: {photo.width} x {photo.height} pixels, more than the {limit // 1_000_000} million "
-                      f"a {photo.format} photo may have here")
+                      f"a {photo.format} photo of its kind may have here")
     if photo.format == "JPEG":
         check_jpeg_stream(path)
         # At least the picture's width on both sides, however it turns.

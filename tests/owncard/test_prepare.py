@@ -149,10 +149,18 @@ def data_missing():
     return bytes(data)
 
 
+def png_of(size):
+    stream = io.BytesIO()
+    Image.new("L", size, 200).save(stream, "PNG", compress_level=1)
+    return stream.getvalue()
+
+
 # (name, the stream, what the refusal says of it)
 STREAMS = [
     ("a JPEG with 30 000 empty scans", scan_bomb, "scans"),
     ("a JPEG whose picture data is missing", data_missing, "its picture data is missing"),
+    # Decoded whole, as PNG is, 9400 x 9400 took 1.0 to 1.4 GB.
+    ("a PNG of 9400 x 9400 pixels", lambda: png_of((9400, 9400)), "more than the 50 million"),
 ]
 
 
