@@ -33,7 +33,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from PIL import Image, ImageCms, ImageMath
+from PIL import Image, ImageCms, ImageMath, JpegImagePlugin
 
 COUNT = 8
 FORMATS = {"JPEG", "PNG", "WEBP"}
@@ -191,6 +191,11 @@ def check_jpeg_stream(path):
 def opened(path):
     """The photo, open, with its size checked, and a JPEG set to decode at a reduced scale."""
     photo = Image.open(path)
+    if photo.format == "MPO":
+        # A phone's JPEG with more pictures after the photo (a preview, a
+        # depth map): the photo is the JPEG stream it begins with.
+        photo.close()
+        photo = JpegImagePlugin.JpegImageFile(path)
     limit = JPEG_PIXELS if photo.format == "JPEG" else SIXTEEN_BIT_PIXELS if photo.mode in SIXTEEN_BIT else OTHER_PIXELS
     if photo.width * photo.height > limit:
         photo.close()

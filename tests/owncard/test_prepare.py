@@ -96,6 +96,13 @@ def white_where_transparent(size):
     return ramp.convert("RGB")
 
 
+def multi_picture(photo, second):
+    """A JPEG followed by a second picture, as phones write them (Multi-Picture Format)."""
+    stream = io.BytesIO()
+    photo.save(stream, "MPO", save_all=True, append_images=[second], quality=95)
+    return stream.getvalue()
+
+
 def on_white(image):
     rgba = image.convert("RGBA")
     return Image.alpha_composite(Image.new("RGBA", rgba.size, "white"), rgba).convert("RGB")
@@ -115,6 +122,8 @@ PHOTOS = [
     ("a pixel over the limit", lambda: scene((1602, 1201)), "PNG",
      lambda p: p.crop((0, 0, 1601, 1201)).resize((1600, 1200), Image.Resampling.LANCZOS)),
     ("at the limit", lambda: scene((1600, 1200)), "PNG", lambda p: p),
+    ("a phone JPEG with a second picture", lambda: multi_picture(scene((400, 300)), Image.new("RGB", (64, 48))),
+     "JPEG", lambda p: p.convert("RGB")),
 ]
 # Sizes cameras and phones make, each a JPEG (4:3, reduced to 1600 x 1200):
 # 100 and 200 million pixels in colour (a 200 MP colour photo decoded whole
