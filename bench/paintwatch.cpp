@@ -18,7 +18,9 @@ bool PaintWatch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Paint || watched != m_widget)
         return false;
     const auto* paint = static_cast<QPaintEvent*>(event);
-    if (!(QRegion(m_widget->rect()) - paint->region()).isEmpty())
+    // All of it that shows: a window manager may keep a window larger than
+    // the screen to the screen's size.
+    if (!(m_widget->visibleRegion() - paint->region()).isEmpty())
         return false;
     if (++m_fullPaints == 1 && m_afterFirstFrame) {
         // The paint event is delivered inside the window's repaint, which

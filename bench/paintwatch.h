@@ -12,7 +12,8 @@ class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget* widget);
 
-    // How many paint events covering the whole widget it has received.
+    // How many paint events covering all of the widget that shows it has
+    // received.
     int FullPaints() const { return m_fullPaints; }
 
     // Calls then once, from the event loop, after the first full paint of the
