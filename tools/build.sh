@@ -38,6 +38,8 @@ if [ "$mode" = test ] || [ "$mode" = asan ]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
     packages+=(openbox icewm wmctrl weston qt6-wayland)
+    # The screen-reader tests: Orca, speech-dispatcher (speaking into a file) and metacity.
+    packages+=(orca speech-dispatcher metacity)
 fi
 if [ "$mode" = test ]; then
     packages+=(valgrind)

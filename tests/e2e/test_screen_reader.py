@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""The cards with a real screen reader: Orca, headless, with its speech going
+to a file (screenreader.py), driven with the keys a blind user presses.
+
+Each program gets one Orca of its own and a table of steps: keys, then what
+Orca must have said. What it says is read from its speech file, waiting for
+the words awaited, never for a fixed time. Where nothing may be said, a
+sentinel (Orca reading the window's title) tells when Orca has dealt with
+the keys before it."""
+
+import os
+import unittest
+
+import assistive
+import desktops
+import screenreader
+import xcard
+
+WORD = os.environ.get("FESTCARD_UNLOCK_WORD", "")
+# What the locked card says, in its own language, once it opens.
+UNLOCKED = "Листівку відкрито"
+# How Orca speaks each character a password field echoes.
+ECHO = "star"
+READ_TITLE = "Insert+KP_Enter"
+
+
+def near_misses(word):
+    misses = [word[:-1], " " + word, word + " ", word[1:]]
+    if word.lower() != word:
+        misses.append(word.lower())
+    if word.upper() != word:
+        misses.append(word.upper())
+    return misses
+
+
+class ScreenReaderTestCase(xcard.CardTestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not WORD:
+            raise RuntimeError("FESTCARD_UNLOCK_WORD must give the word the locked card was built with")
+        screenreader.require_tools()
+        super().setUpClass()
+        # With the Ukrainian layout alone, Orca's own keys do not always come through.
+        cls.server.run("setxkbmap", "-layout", "ua,us")
+
+    def start_card(self, program):
+        self.reader = screenreader.ScreenReader(self.server, program).start()
+        self.addCleanup(self.reader.stop)
+        self.reader.mark()
+        card = desktops.FramedCard(self.server, program, self.pictures)
+        self.addCleanup(card.stop)
+        self.card = card
+        panes = [c for c in card.frame if c.getRole() == assistive.pyatspi.ROLE_IMAGE]
+        # (name, description) of each pane, as the card gives them to every client.
+        self.panes = [(pane.name, pane.description) for pane in panes]
+        self.assertEqual(len(self.panes), 8)
+        self.reader.wait_for_speech(lambda said: any(xcard.CAPTION in line for line in said),
+                                    f"Orca to announce the window of {program}")
+        return card
+
+    # --- what Orca says ------------------------------------------------------------
+
+    def press(self, *keys):
+        self.reader.mark()
+        self.card.server.key(*keys)
+
+    def await_speech(self, accept, what):
+        try:
+            return self.reader.wait_for_speech(accept, what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}\nOrca's debug log is {self.reader.log_path}") from None
+
+    def names_picture(self, number, described=True):
+        """A check: the picture on show, and no other, is named (and described)."""
+        name, description = self.panes[number - 1]
+
+        def accept(said):
+            text = " ".join(said)
+            return name in text and (not described or " ".join(description.split()) in " ".join(text.split()))
+
+        def check(said):
+            text = " ".join(said)
+            others = [n for n, _ in self.panes if n != name and n in text]
+            self.assertEqual(others, [], f"{said} names another picture")
+        return (accept, check, f"{name}" + (" and its description" if described else ""))
+
+    def run_steps(self, steps):
+        for what, keys, (accept, check, expected) in steps:
+            with self.subTest(what):
+                self.press(*keys)
+                said = self.await_speech(accept, f"{what}: Orca to say {expected}")
+                check(said)
+
+    def flat_review(self, number, described=False):
+        """A step: flat review reaches the line of the picture area above the slider's, and leaves."""
+        return [
+            ("flat review, on the slider's line", [screenreader.REVIEW_CURRENT_LINE], self.says_anything()),
+            ("flat review, the line above", [screenreader.REVIEW_PREVIOUS_LINE], self.names_picture(number, described)),
+            ("flat review left", [screenreader.TOGGLE_FLAT_REVIEW], self.says_anything()),
+        ]
+
+    @staticmethod
+    def says_anything():
+        return (bool, lambda said: None, "something")
+
+    def quiet_step(self, act):
+        """Does act(), then has Orca read the title; returns all said before it."""
+        self.reader.mark()
+        act()
+        self.card.server.key(READ_TITLE)
+        said = self.await_speech(lambda said: said and said[-1].strip() == xcard.CAPTION,
+                                 "Orca to read the title after the keys")
+        return said[:-1]
+
+
+class OpenCardTest(ScreenReaderTestCase):
+    def test_each_picture_is_named_as_it_comes_on_show(self):
+        self.start_card("festcard-open")
+        # At start the slider reads 1 and picture 8, the top one, is on show.
+        steps = [
+            ("where am I, at start", [screenreader.WHERE_AM_I], self.names_picture(8)),
+            ("say all, at start", [screenreader.SAY_ALL], self.names_picture(8)),
+        ]
+        steps += self.flat_review(8)
+        steps += [
+            ("Right", ["Right"], self.names_picture(2)),
+            ("Right again", ["Right"], self.names_picture(3)),
+            ("where am I, after moves", [screenreader.WHERE_AM_I], self.names_picture(3)),
+        ]
+        steps += self.flat_review(3)
+        steps += [
+            ("Page Up", ["Page_Up"], self.names_picture(5)),
+            ("End", ["End"], self.names_picture(8)),
+            ("Home", ["Home"], self.names_picture(1)),
+            ("say all, after moves", [screenreader.SAY_ALL], self.names_picture(1)),
+        ]
+        self.run_steps(steps)
+
+
+class LockedCardTest(ScreenReaderTestCase):
+    def assert_told_nothing(self, said, allowed, what):
+        """Everything said is one of allowed: no letter of what was typed, in any case, gets out."""
+        for line in said:
+            self.assertIn(line.strip().rstrip("."), allowed, f"{what}: Orca said {line!r} (all: {said})")
+
+    def test_the_word_stays_unspoken_and_the_opening_is_spoken_once(self):
+        self.start_card("festcard-locked")
+        # Near misses, typed and rubbed out key by key.
+        for miss in near_misses(WORD):
+            with self.subTest(miss=miss):
+                said = self.quiet_step(lambda: self.card.server.type(miss))
+                self.assertTrue(said, f"typing {len(miss)} characters said nothing")
+                self.assert_told_nothing(said, {ECHO}, "typing a near miss")
+                said = self.quiet_step(lambda: self.card.server.key(*["BackSpace"] * len(miss)))
+                self.assert_told_nothing(said, {ECHO}, "rubbing it out")
+                self.card.wait_for_state("the field empty again", field=0)
+        self.assertFalse(assistive.has_state(self.card.slider, assistive.pyatspi.STATE_SENSITIVE))
+
+        # The word: the card says it has opened, once, and the focus stays in the field.
+        self.reader.mark()
+        self.card.server.type(WORD)
+        said = self.await_speech(lambda said: any(UNLOCKED in line for line in said), f"Orca to say {UNLOCKED!r}")
+        said = said + self.quiet_step(lambda: None)
+        self.assert_told_nothing(said, {ECHO, f"notification {UNLOCKED}"}, "typing the word")
+        self.assertEqual(sum(UNLOCKED in line for line in said), 1, f"{said}")
+        self.assertTrue(assistive.has_state(self.card.slider, assistive.pyatspi.STATE_SENSITIVE))
+        self.assertTrue(assistive.has_state(self.field(), assistive.pyatspi.STATE_FOCUSED))
+        # A character more neither locks nor says it again.
+        said = self.quiet_step(lambda: self.card.server.type("ж"))
+        self.assert_told_nothing(said, {ECHO}, "a character after the word")
+
+        # Nothing on show yet; then the slider, reached by the keyboard, names what it shows.
+        steps = [
+            ("back to the slider", ["shift+Tab"], self.says_anything()),
+            ("Right", ["Right"], self.names_picture(2)),
+            ("where am I", [screenreader.WHERE_AM_I], self.names_picture(2)),
+        ]
+        steps += self.flat_review(2)
+        steps += [("Left", ["Left"], self.names_picture(1))]
+        self.run_steps(steps)
+        spoken = [line.casefold() for line in self.reader.spoken()]
+        for text in [WORD] + near_misses(WORD):
+            self.assertFalse([line for line in spoken if text.strip().casefold() in line], f"{text!r} was spoken")
+
+    def field(self):
+        return assistive.child(self.card.frame, assistive.pyatspi.ROLE_PASSWORD_TEXT)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
