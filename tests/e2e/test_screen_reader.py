@@ -9,6 +9,7 @@ sentinel (Orca reading the window's title) tells when Orca has dealt with
 the keys before it."""
 
 import os
+import shutil
 import unittest
 
 import assistive
@@ -25,7 +26,8 @@ READ_TITLE = "Insert+KP_Enter"
 
 
 def near_misses(word):
-    misses = [word[:-1], " " + word, word + " ", word[1:]]
+    """Texts that must not unlock, none of which passes through the word as it is typed."""
+    misses = [word[:-1], " " + word, word[1:]]
     if word.lower() != word:
         misses.append(word.lower())
     if word.upper() != word:
@@ -49,6 +51,7 @@ class ScreenReaderTestCase(xcard.CardTestCase):
         self.reader.mark()
         card = desktops.FramedCard(self.server, program, self.pictures)
         self.addCleanup(card.stop)
+        self.cards.append(card)
         self.card = card
         panes = [c for c in card.frame if c.getRole() == assistive.pyatspi.ROLE_IMAGE]
         # (name, description) of each pane, as the card gives them to every client.
@@ -57,6 +60,19 @@ class ScreenReaderTestCase(xcard.CardTestCase):
         self.reader.wait_for_speech(lambda said: any(xcard.CAPTION in line for line in said),
                                     f"Orca to announce the window of {program}")
         return card
+
+    def run(self, result=None):
+        # A failing test leaves what Orca said, and its debug log, beside the screenshots.
+        result = result if result is not None else self.defaultTestResult()
+        before = len(result.failures) + len(result.errors)
+        outcome = super().run(result)
+        artifacts = os.environ.get("FESTCARD_E2E_ARTIFACTS")
+        reader = getattr(self, "reader", None)
+        if artifacts and reader and len(result.failures) + len(result.errors) > before:
+            os.makedirs(artifacts, exist_ok=True)
+            for path in (reader.speech_path, reader.log_path):
+                shutil.copy(path, os.path.join(artifacts, f"{self.id()}-{os.path.basename(path)}"))
+        return outcome
 
     # --- what Orca says ------------------------------------------------------------
 
@@ -68,7 +84,7 @@ class ScreenReaderTestCase(xcard.CardTestCase):
         try:
             return self.reader.wait_for_speech(accept, what)
         except AssertionError as error:
-            raise AssertionError(f"{error}\nOrca's debug log is {self.reader.log_path}") from None
+            raise AssertionError(f"{error}\n(Orca's debug log is kept with the test's artifacts)") from None
 
     def names_picture(self, number, described=True):
         """A check: the picture on show, and no other, is named (and described)."""

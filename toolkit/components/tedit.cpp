@@ -1,5 +1,6 @@
 #include "tedit.h"
 
+#include "accessibleupdates.h"
 #include "eventdelivery.h"
 #include "fixedhintsstyle.h"
 
@@ -8,24 +9,6 @@
 #include <limits>
 
 namespace {
-
-void reportWithoutPasswordText(QAccessibleEvent* event);
-
-QAccessible::UpdateHandler s_nextHandler = nullptr;
-
-// Hands the event on to whoever Qt would have given it to.
-void forward(QAccessibleEvent* event)
-{
-    if (s_nextHandler) {
-        s_nextHandler(event);
-        return;
-    }
-    // With no update handler installed, Qt gives the event to the platform's
-    // accessibility bridge.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&reportWithoutPasswordText);
-}
 
 QString stars(const QString& text)
 {
@@ -41,7 +24,7 @@ void reportWithoutPasswordText(QAccessibleEvent* event)
 {
     const auto* field = qobject_cast<const TEdit*>(event->object());
     if (!field || field->echoMode() == QLineEdit::Normal) {
-        forward(event);
+        SendAccessibleUpdate(event);
         return;
     }
     switch (event->type()) {
@@ -49,31 +32,31 @@ void reportWithoutPasswordText(QAccessibleEvent* event)
         const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
         QAccessibleTextInsertEvent masked(event->object(), inserted->changePosition(), stars(inserted->textInserted()));
         masked.setCursorPosition(inserted->cursorPosition());
-        forward(&masked);
+        SendAccessibleUpdate(&masked);
         break;
     }
     case QAccessible::TextRemoved: {
         const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
         QAccessibleTextRemoveEvent masked(event->object(), removed->changePosition(), stars(removed->textRemoved()));
         masked.setCursorPosition(removed->cursorPosition());
-        forward(&masked);
+        SendAccessibleUpdate(&masked);
         break;
     }
     case QAccessible::TextUpdated: {
         const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
         QAccessibleTextUpdateEvent masked(event->object(), updated->changePosition(), stars(updated->textRemoved()), stars(updated->textInserted()));
         masked.setCursorPosition(updated->cursorPosition());
-        forward(&masked);
+        SendAccessibleUpdate(&masked);
         break;
     }
     case QAccessible::ValueChanged: {
         QAccessibleValueChangeEvent masked(event->object(), stars(static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()));
-        forward(&masked);
+        SendAccessibleUpdate(&masked);
         break;
     }
     default:
         // The rest carry no text: positions, states, the name.
-        forward(event);
+        SendAccessibleUpdate(event);
     }
 }
 
@@ -82,11 +65,7 @@ void reportWithoutPasswordText(QAccessibleEvent* event)
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent)
 {
-    static const bool reportingWithoutPasswordText = [] {
-        s_nextHandler = QAccessible::installUpdateHandler(&reportWithoutPasswordText);
-        return true;
-    }();
-    Q_UNUSED(reportingWithoutPasswordText);
+    RegisterAccessibleUpdateFilter(staticMetaObject, &reportWithoutPasswordText);
 
     auto* style = new FixedHintsStyle({ { QStyle::SH_LineEdit_PasswordCharacter, u'*' } });
     style->setParent(this);

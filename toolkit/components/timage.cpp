@@ -1,6 +1,8 @@
 #include "timage.h"
 
 #include "accessiblefactory.h"
+#include "accessibleupdates.h"
+#include "atspievents.h"
 #include "einvalidgraphic.h"
 #include "settingerrors.h"
 #include "tjpegimage.h"
@@ -29,12 +31,56 @@ public:
     }
 };
 
+// Qt's AT-SPI bridge reports a pane shown or hidden as showing or not, though
+// a pane shown under another stays unseen, and never as visible or not, which
+// clients that keep states (as screen readers do) then keep from the start.
+// What every pane beside it now is goes out instead, both states.
+void tellSeenInstead(QAccessibleEvent* event)
+{
+    const bool showOrHide = event->type() == QAccessible::ObjectShow || event->type() == QAccessible::ObjectHide;
+    if (!showOrHide || !AtSpiEvents::Connected()) {
+        SendAccessibleUpdate(event);
+        return;
+    }
+    TImage::TellSeen(static_cast<TImage*>(event->object())->parentWidget());
+}
+
 } // namespace
 
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
     RegisterAccessible<TImage, PaneAccessible>();
+    RegisterAccessibleUpdateFilter(staticMetaObject, &tellSeenInstead);
+}
+
+const TImage* TImage::OnShow(const QWidget* parent)
+{
+    if (!parent)
+        return nullptr;
+    const QObjectList& children = parent->children();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        const auto* pane = qobject_cast<const TImage*>(*child);
+        if (pane && pane->Seen())
+            return pane;
+    }
+    return nullptr;
+}
+
+void TImage::TellSeen(QWidget* parent)
+{
+    if (!parent)
+        return;
+    for (QObject* child : parent->children()) {
+        auto* pane = qobject_cast<TImage*>(child);
+        if (!pane || pane->m_toldSeen == pane->Seen())
+            continue;
+        const bool seen = pane->Seen();
+        pane->m_toldSeen = seen;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane);
+        AtSpiEvents::StateChanged(accessible, QStringLiteral("showing"), seen);
+        AtSpiEvents::StateChanged(accessible, QStringLiteral("visible"), seen);
+    }
 }
 
 bool TImage::Covered() const

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <optional>
+
 // A picture pane: a lightweight control that draws one picture.
 //
 // The window description gives the picture as "TJpegImage <resource>", the
@@ -15,7 +17,9 @@
 // pane draws it at in device pixels; painting is then a 1:1 copy.
 //
 // Assistive technology sees a pane as a graphic with its name and description
-// from the window description, showing only while the user can see it.
+// from the window description, showing and visible only while the user can
+// see it, and is told of both states each time that changes, for every pane
+// covered or uncovered by another as well.
 class TImage : public QWidget, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
@@ -42,6 +46,14 @@ public:
     // Whether a control created after this pane, shown and opaque, hides all
     // of it: the panes share one rectangle, and only the top one is seen.
     bool Covered() const;
+    bool Seen() const { return !isHidden() && !Covered(); }
+
+    // The top pane among parent's children that the user sees, or none.
+    static const TImage* OnShow(const QWidget* parent);
+
+    // Tells assistive technology of each of parent's panes whose being seen
+    // changed since it was last told.
+    static void TellSeen(QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +67,8 @@ private:
     bool m_proportional = false;
     bool m_center = false;
     bool m_transparent = false;
+    // What assistive technology was last told of being seen; nothing at first.
+    std::optional<bool> m_toldSeen;
 };
 
 // Window descriptions may hold picture panes (componentkinds.h).

@@ -1,8 +1,11 @@
 #include "ttrackbar.h"
 
 #include "accessiblefactory.h"
+#include "atspievents.h"
 #include "eventdelivery.h"
 #include "fixedhintsstyle.h"
+#include "timage.h"
+#include "tnotice.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>
@@ -31,6 +34,8 @@ public:
     {
         if (kind == QAccessible::Value)
             return QString::number(slider()->Position());
+        if (kind == QAccessible::Description)
+            return slider()->AccessibleDescription();
         return QAccessibleWidget::text(kind);
     }
 
@@ -158,5 +163,42 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* event)
 
 void TTrackBar::RaiseChange()
 {
-    RaiseEvent(this, [this] { emit Change(this); });
+    RaiseEvent(this, [this] {
+        emit Change(this);
+        TellWhatIsOnShow();
+    });
+}
+
+QString TTrackBar::AccessibleDescription() const
+{
+    const TImage* pane = TImage::OnShow(parentWidget());
+    if (!pane)
+        return accessibleDescription();
+    const QString description = pane->accessibleDescription();
+    return description.isEmpty() ? pane->accessibleName() : pane->accessibleName() + QStringLiteral(". ") + description;
+}
+
+void TTrackBar::TellWhatIsOnShow()
+{
+    // A screen reader speaks the new description of the control with the
+    // focus, after its new value. Only a change is told: a key that leaves
+    // the same picture on show says nothing more.
+    const QString description = AccessibleDescription();
+    if (description == m_toldDescription)
+        return;
+    m_toldDescription = description;
+    AtSpiEvents::DescriptionChanged(QAccessible::queryAccessibleInterface(this), description);
+}
+
+void TTrackBar::changeEvent(QEvent* event)
+{
+    QSlider::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange || !isEnabled() || m_enabledNotice.isEmpty())
+        return;
+    // Told as an event of the window is raised: not while it is built or destroyed.
+    RaiseEvent(this, [this] {
+        if (!m_notice)
+            m_notice = new TNotice(parentWidget());
+        m_notice->Tell(m_enabledNotice);
+    });
 }
