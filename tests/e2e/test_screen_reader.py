@@ -12,6 +12,8 @@ import os
 import shutil
 import unittest
 
+from orca import chnames
+
 import assistive
 import desktops
 import screenreader
@@ -119,9 +121,11 @@ class ScreenReaderTestCase(xcard.CardTestCase):
     def says_anything():
         return (bool, lambda said: None, "something")
 
-    def quiet_step(self, act):
-        """Does act(), then has Orca read the title; returns all said before it."""
-        self.reader.mark()
+    def quiet_step(self, act, mark=True):
+        """Does act(), then has Orca read the title; returns all said before it
+        (since the mark, set first unless told otherwise)."""
+        if mark:
+            self.reader.mark()
         act()
         self.card.server.key(READ_TITLE)
         said = self.await_speech(lambda said: said and said[-1].strip() == xcard.CAPTION,
@@ -161,28 +165,31 @@ class LockedCardTest(ScreenReaderTestCase):
 
     def test_the_word_stays_unspoken_and_the_opening_is_spoken_once(self):
         self.start_card("festcard-locked")
+        # Flat review finds no picture yet; Orca now keeps every pane's states.
+        # (It is left by the focus leaving the field later: a key Orca answers
+        # late reaches the field too, and the key that leaves it is a "-".)
+        said = self.quiet_step(lambda: self.card.server.key(screenreader.REVIEW_CURRENT_LINE,
+                                                            screenreader.REVIEW_PREVIOUS_LINE))
+        self.assertEqual([n for n, _ in self.panes if any(n in line for line in said)], [], f"{said}")
         # Near misses, typed and rubbed out key by key.
         for miss in near_misses(WORD):
             with self.subTest(miss=miss):
-                said = self.quiet_step(lambda: self.card.server.type(miss))
-                self.assertTrue(said, f"typing {len(miss)} characters said nothing")
+                said = self.quiet_step(lambda: self.type_into_field(miss, len(miss)))
                 self.assert_told_nothing(said, {ECHO}, "typing a near miss")
-                said = self.quiet_step(lambda: self.card.server.key(*["BackSpace"] * len(miss)))
+                said = self.quiet_step(lambda: self.type_into_field(["BackSpace"] * len(miss), 0))
                 self.assert_told_nothing(said, {ECHO}, "rubbing it out")
-                self.card.wait_for_state("the field empty again", field=0)
         self.assertFalse(assistive.has_state(self.card.slider, assistive.pyatspi.STATE_SENSITIVE))
 
         # The word: the card says it has opened, once, and the focus stays in the field.
         self.reader.mark()
-        self.card.server.type(WORD)
-        said = self.await_speech(lambda said: any(UNLOCKED in line for line in said), f"Orca to say {UNLOCKED!r}")
-        said = said + self.quiet_step(lambda: None)
+        self.type_into_field(WORD, len(WORD))
+        self.await_speech(lambda said: any(UNLOCKED in line for line in said), f"Orca to say {UNLOCKED!r}")
+        said = self.quiet_step(lambda: None, mark=False)
         self.assert_told_nothing(said, {ECHO, f"notification {UNLOCKED}"}, "typing the word")
-        self.assertEqual(sum(UNLOCKED in line for line in said), 1, f"{said}")
         self.assertTrue(assistive.has_state(self.card.slider, assistive.pyatspi.STATE_SENSITIVE))
         self.assertTrue(assistive.has_state(self.field(), assistive.pyatspi.STATE_FOCUSED))
         # A character more neither locks nor says it again.
-        said = self.quiet_step(lambda: self.card.server.type("ж"))
+        said = self.quiet_step(lambda: self.type_into_field("ж", len(WORD) + 1))
         self.assert_told_nothing(said, {ECHO}, "a character after the word")
 
         # Nothing on show yet; then the slider, reached by the keyboard, names what it shows.
@@ -194,9 +201,30 @@ class LockedCardTest(ScreenReaderTestCase):
         steps += self.flat_review(2)
         steps += [("Left", ["Left"], self.names_picture(1))]
         self.run_steps(steps)
-        spoken = [line.casefold() for line in self.reader.spoken()]
-        for text in [WORD] + near_misses(WORD):
-            self.assertFalse([line for line in spoken if text.strip().casefold() in line], f"{text!r} was spoken")
+        self.assert_never_spoken([WORD] + near_misses(WORD))
+        said = self.reader.spoken()
+        self.assertEqual(sum(UNLOCKED in line for line in said), 1, f"all said: {said}")
+
+    def type_into_field(self, keys, stars):
+        """Types text, or presses a list of keys, and waits until the field shows that many stars."""
+        if isinstance(keys, str):
+            self.card.server.type(keys)
+        else:
+            self.card.server.key(*keys)
+        self.card.wait_for_state("the keys taken", field=stars)
+
+    def assert_never_spoken(self, texts):
+        """Nothing Orca said in the whole run holds any of texts, or is one character of them, by any name."""
+        spoken = self.reader.spoken()
+        characters = {c.casefold() for text in texts for c in text}
+        names = characters | {chnames.getCharacterName(c).casefold() for c in characters}
+        leaks = [line for line in spoken
+                 if line.strip().rstrip(".").casefold() in names
+                 or any(text.strip().casefold() in line.casefold() for text in texts)]
+        self.assertEqual(leaks, [], f"all said: {spoken}")
+        # Not for want of listening: the field's echo was heard for each text
+        # at least (Orca cuts one echo short with the next one).
+        self.assertGreaterEqual(sum(line.strip() == ECHO for line in spoken), len(texts))
 
     def field(self):
         return assistive.child(self.card.frame, assistive.pyatspi.ROLE_PASSWORD_TEXT)
