@@ -17,15 +17,6 @@ WORD = os.environ.get("FESTCARD_UNLOCK_WORD", "")
 MARK = "ж"
 
 
-def near_misses(word):
-    misses = [word[:-1], " " + word, word + " ", word + word]
-    if word.lower() != word:
-        misses.append(word.lower())
-    if word.upper() != word:
-        misses.append(word.upper())
-    return misses
-
-
 class AssistiveTestCase(xcard.CardTestCase):
     @classmethod
     def setUpClass(cls):
@@ -195,7 +186,7 @@ class UnlockTest(AssistiveTestCase):
         pyatspi = assistive.pyatspi
         slider, _ = self.controls(frame)
         editable = self.field(frame).queryEditableText()
-        for miss in near_misses(WORD):
+        for miss in xcard.near_misses(WORD):
             editable.setTextContents(miss)
             self.assertFalse(assistive.has_state(slider, pyatspi.STATE_SENSITIVE), repr(miss))
         editable.setTextContents(WORD)

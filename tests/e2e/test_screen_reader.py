@@ -27,16 +27,6 @@ ECHO = "star"
 READ_TITLE = "Insert+KP_Enter"
 
 
-def near_misses(word):
-    """Texts that must not unlock, none of which passes through the word as it is typed."""
-    misses = [word[:-1], " " + word, word[1:]]
-    if word.lower() != word:
-        misses.append(word.lower())
-    if word.upper() != word:
-        misses.append(word.upper())
-    return misses
-
-
 class ScreenReaderTestCase(xcard.CardTestCase):
     @classmethod
     def setUpClass(cls):
@@ -172,7 +162,7 @@ class LockedCardTest(ScreenReaderTestCase):
                                                             screenreader.REVIEW_PREVIOUS_LINE))
         self.assertEqual([n for n, _ in self.panes if any(n in line for line in said)], [], f"{said}")
         # Near misses, typed and rubbed out key by key.
-        for miss in near_misses(WORD):
+        for miss in xcard.near_misses(WORD, typed=True):
             with self.subTest(miss=miss):
                 said = self.quiet_step(lambda: self.type_into_field(miss, len(miss)))
                 self.assert_told_nothing(said, {ECHO}, "typing a near miss")
@@ -201,7 +191,7 @@ class LockedCardTest(ScreenReaderTestCase):
         steps += self.flat_review(2)
         steps += [("Left", ["Left"], self.names_picture(1))]
         self.run_steps(steps)
-        self.assert_never_spoken([WORD] + near_misses(WORD))
+        self.assert_never_spoken([WORD] + xcard.near_misses(WORD, typed=True))
         said = self.reader.spoken()
         self.assertEqual(sum(UNLOCKED in line for line in said), 1, f"all said: {said}")
 

@@ -620,6 +620,20 @@ class CardTestCase(unittest.TestCase):
 
 
 
+def near_misses(word, typed=False):
+    """Texts close to the unlock word that must not unlock. Typed key by key,
+    a text that begins with the word passes through it on the way, so the
+    typed ones leave those out."""
+    misses = [word[:-1], " " + word, word[1:]]
+    if not typed:
+        misses += [word + " ", word + word]
+    if word.lower() != word:
+        misses.append(word.lower())
+    if word.upper() != word:
+        misses.append(word.upper())
+    return misses
+
+
 def add_table(test_case, rows, make_test):
     """Adds one test method to test_case for each (name, ...) row."""
     for row in rows:
