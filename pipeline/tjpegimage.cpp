@@ -1,6 +1,7 @@
 #include "tjpegimage.h"
 
 #include "einvalidgraphic.h"
+#include "picturememory.h"
 #include "pixelpacking.h"
 #include "planeresampler.h"
 
@@ -187,7 +188,7 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
     const QSize natural(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
     const QSize target = targetFor(natural).expandedTo(QSize(0, 0));
     if (!target.isEmpty()) {
-        out = QImage(target, QImage::Format_RGB32);
+        out = NewPictureImage(target);
         if (out.isNull())
             throw EInvalidGraphic("JPEG error: not enough memory for the picture");
     }
