@@ -87,13 +87,12 @@ elif [ -n "${given[--word-file]+set}" ]; then
     # read drops NUL bytes without a word: they are counted here.
     [ "$(head -n 1 -- "$file" | tr -d -c '\000' | wc -c)" = 0 ] || refuse "--word-file $file: its first line holds a NUL byte"
 elif [ -t 0 ] && [ -t 2 ]; then
-    # As passwd asks: twice, without echo.
-    printf 'Unlock word (Enter keeps the card'\''s own): ' >&2
-    IFS= read -rs word
+    # As passwd asks: twice, without echo. read prints its own prompt once
+    # echo is off, so that nothing typed ahead of a prompt is shown.
+    IFS= read -rs -p 'Unlock word (Enter keeps the card'\''s own): ' word
     echo >&2
     if [ -n "$word" ]; then
-        printf 'The word again: ' >&2
-        IFS= read -rs again
+        IFS= read -rs -p 'The word again: ' again
         echo >&2
         [ "$word" = "$again" ] || refuse "the two words typed differ; nothing was made"
         unset again

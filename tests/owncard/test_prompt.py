@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 from pathlib import Path
@@ -32,11 +33,15 @@ BROKEN = "08-small.jpg"
 class Terminal:
     """make_card run at a pseudo-terminal: what it shows, and answers typed to it."""
 
-    def __init__(self, arguments):
+    def __init__(self, arguments, environment=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execv(str(MAKE_CARD), [str(MAKE_CARD), *arguments])
+            os.execve(str(MAKE_CARD), [str(MAKE_CARD), *arguments], environment or os.environ)
         self.shown = b""
+
+    def echoes(self):
+        """Whether what is typed now is shown."""
+        return bool(termios.tcgetattr(self.fd)[3] & termios.ECHO)
 
     def read_until(self, text, timeout=120):
         """Reads what the terminal shows until text appears (or the program ends)."""
@@ -78,15 +83,20 @@ class PromptTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def terminal(self):
-        return Terminal([str(self.photos), "--out", str(Path(tempfile.mkdtemp(dir=self.work)) / "card")])
+    def terminal(self, environment=None):
+        return Terminal([str(self.photos), "--out", str(Path(tempfile.mkdtemp(dir=self.work)) / "card")], environment)
 
     def test_the_word_is_asked_twice_without_echo(self):
-        terminal = self.terminal()
-        terminal.read_until("Unlock word")
-        terminal.type(WORD)
-        terminal.read_until("again")
-        terminal.type(WORD)
+        # Every printf of the script lingers, as on a busy machine: a prompt
+        # printed apart from the read that takes the answer is then seen while
+        # echo is still on, and an answer typed at once would be shown.
+        lingering = self.work / "lingering-printf.sh"
+        lingering.write_text('printf() { builtin printf "$@"; sleep 0.3; }\n')
+        terminal = self.terminal(dict(os.environ, BASH_ENV=str(lingering)))
+        for prompt in ("Unlock word", "again"):
+            terminal.read_until(prompt)
+            self.assertFalse(terminal.echoes(), f"echo was on when {prompt!r} showed")
+            terminal.type(WORD)
         status, shown = terminal.end()
         self.assertEqual(status, 1, shown)
         self.assertIn(BROKEN, shown, "the run did not go on past the prompt")
