@@ -93,16 +93,19 @@ private slots:
                 const long grown = residentKiB() - before;
                 QVERIFY2(grown <= pixelsKiB + kSlackKiB, qPrintable(QStringLiteral("%1 KiB resident for %2 KiB of pixels").arg(grown).arg(pixelsKiB)));
             }
-
-            // A copy shares the pixels until either is written, then they part.
-            QImage copy = image;
-            copy.setPixel(0, 0, qRgb(1, 2, 3));
-            QCOMPARE(image.pixel(0, 0), pattern(0, 0));
-            QCOMPARE(copy.pixel(0, 0), qRgb(1, 2, 3));
-            QVERIFY(holdsPattern(image));
         }
         if (measured)
             QVERIFY2(residentKiB() <= before + kSlackKiB, "the pixels' memory stays resident after the picture is gone");
+
+        // A copy shares the pixels until either is written, then they part.
+        // (Its own pixels come from the heap, so this is not measured.)
+        QImage image = NewPictureImage(size);
+        fill(image);
+        QImage copy = image;
+        copy.setPixel(0, 0, qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(0, 0), pattern(0, 0));
+        QCOMPARE(copy.pixel(0, 0), qRgb(1, 2, 3));
+        QVERIFY(holdsPattern(image));
     }
 };
 
