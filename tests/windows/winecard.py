@@ -9,7 +9,8 @@ someone who unzipped it would start it.
 
 FESTCARD_WINDOWS_BUILD names the Windows build tree (build-windows/); the
 programs are taken from its portable/ folder and the unlock word from its
-CMake cache.
+CMake cache. FESTCARD_WIN32_TEST_PROGRAMS names the folder of the tests' own
+Win32 programs (nativecontrols.exe, windowrect.exe).
 """
 
 import os
@@ -24,6 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 import xcard  # noqa: E402
 
 WINDOWS_BUILD = Path(os.environ.get("FESTCARD_WINDOWS_BUILD", ""))
+WIN32_TEST_PROGRAMS = Path(os.environ.get("FESTCARD_WIN32_TEST_PROGRAMS", ""))
 WINE_SH = Path(__file__).resolve().parent.parent.parent / "tools" / "windows" / "wine.sh"
 PROGRAM_NAMES = ("festcard-open", "festcard-locked")
 # Where Wine shows each card's client area (x, y, width, height). The window's
@@ -113,6 +115,20 @@ class WinePrefix:
     def wait(self):
         subprocess.run([str(self.wineserver), "-w"], env=self.env(), timeout=300, check=True)
 
+    def run(self, server, program, *arguments):
+        """Runs a Windows program in this prefix to its end; what it printed."""
+        result = subprocess.run([str(WINE_SH), str(self.path), "--", str(program), *arguments], env=server.env(),
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        if result.returncode != 0:
+            raise RuntimeError(f"{program} failed ({result.returncode}): {result.stderr.strip()}")
+        return result.stdout
+
+    def set_display_scale(self, server, dots_per_inch):
+        """The display scale Windows offers, as its dots per inch (96 is 100 %),
+        for every program started from now on."""
+        self.run(server, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                 "/d", str(dots_per_inch), "/f")
+
     def stop(self):
         subprocess.run([str(self.wineserver), "-k"], env=self.env(), capture_output=True, timeout=60)
 
@@ -153,32 +169,128 @@ class WineCard(xcard.Card):
         x, y, width, height = xcard.FIELD
         self.click_at(x + width // 2, y + height // 2)
 
+    def activate(self):
+        """Makes the window the one that takes the keys, as a click on a bare
+        part of it does: between the slider and the password field."""
+        self.click_at(450, 630)
+
+    def point_at_slider(self):
+        x, y, width, height = xcard.SLIDER
+        self.server.move(self.geometry[0] + x + width // 2, self.geometry[1] + y + height // 2)
+
 
 class WineCardTestCase(xcard.CardTestCase):
-    """A test case with its own X server and Wine prefix, made once for all its tests."""
+    """A test case with its own X server and a Wine prefix, made once for all its tests.
+
+    Test cases of one module that name the same prefix_name share one prefix,
+    made by the first of them: each stops Wine's processes when it ends, so
+    the next starts them anew on its own X server."""
+
+    prefix_name = None
+    _made = {}
 
     @classmethod
     def setUpClass(cls):
         require_build()
         xcard.SLIDER = SLIDER_INSIDE_FOCUS_FRAME
-        prefix_dir = WINDOWS_BUILD / "wine-tests" / cls.__name__
-        cls.prefix = WinePrefix(prefix_dir)
+        name = cls.prefix_name or cls.__name__
+        made = name in cls._made
+        cls.prefix = cls._made[name] if made else WinePrefix(WINDOWS_BUILD / "wine-tests" / name)
         for program in PROGRAM_NAMES:
             xcard.PROGRAMS[program] = cls.prefix.launcher(program)
         super().setUpClass()
-        cls.prefix.make(cls.server)
+        if not made:
+            cls._made[name] = cls.prefix.make(cls.server)
 
     @classmethod
     def tearDownClass(cls):
         cls.prefix.stop()
         super().tearDownClass()
 
-    def start(self, program, **options):
-        # Cleanups run last first: the card is stopped, then Wine's own
-        # processes for it are waited for.
+    def setUp(self):
+        super().setUp()
+        # Cleanups run last first: this one after every program the test
+        # started has been stopped, waiting for Wine's own processes for them.
         self.addCleanup(self.prefix.wait)
+
+    def start(self, program, **options):
         # Wine's programs are not on the accessibility bus: the slider is read off the screen.
         card = WineCard(self.server, program, self.pictures, accessible=False, **options)
         self.addCleanup(card.stop)
         self.cards.append(card)
         return card
+
+    def start_native_controls(self):
+        native = NativeControls(self.server, self.prefix)
+        self.addCleanup(native.stop)
+        return native
+
+    def window_rectangles(self, caption):
+        """(outer rectangle, client area) of the window so captioned, each
+        (x, y, width, height), as Windows counts them."""
+        values = [int(v) for v in self.prefix.run(self.server, WIN32_TEST_PROGRAMS / "windowrect.exe", caption).split()]
+        return tuple(values[:4]), tuple(values[4:])
+
+
+class NativeControls:
+    """The tests' own Win32 program with the platform's trackbar and password
+    field, set up as the card's are (nativecontrols.c), in a window below the card's."""
+
+    PLACE = (20, 880)
+    TRACKBAR = (10, 10, 158, 26)
+    FIELD = (200, 12, 151, 23)
+    # Inside the window, clear of both controls.
+    EMPTY = (300, 60, 20, 20)
+
+    def __init__(self, server, prefix):
+        self.server = server
+        self.output = Path(server.workdir) / "nativecontrols.log"
+        env = server.env()
+        env.pop("QT_QPA_PLATFORM", None)
+        with open(self.output, "wb") as output:
+            self.process = subprocess.Popen(
+                [str(WINE_SH), str(prefix.path), "--", str(WIN32_TEST_PROGRAMS / "nativecontrols.exe"),
+                 *(str(v) for v in self.PLACE)], env=env, stdin=subprocess.DEVNULL, stdout=output,
+                stderr=subprocess.DEVNULL, preexec_fn=xcard._die_with_parent)
+        xcard.wait_for(self._lines, lambda lines: "ready" in lines, "the native controls to start")
+        found = xcard.wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^native controls$"], env=server.env(),
+            capture_output=True, text=True).stdout.split(), lambda windows: len(windows) == 1,
+            "the native controls' window")
+        self.window = int(found[0])
+        info = server.run("xwininfo", "-id", str(self.window))
+        self.origin = tuple(int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", info).group(1)) for axis in "XY")
+
+    def stop(self):
+        xcard._stop(self.process)
+
+    def _lines(self):
+        return self.output.read_text(errors="replace").splitlines()
+
+    def _reports(self):
+        return [line.split()[1:] for line in self._lines() if line.startswith("state ")]
+
+    def at(self, box):
+        """The middle of a box of the window's client area, on the screen."""
+        x, y, width, height = box
+        return self.origin[0] + x + width // 2, self.origin[1] + y + height // 2
+
+    def operate_trackbar(self, act, reports):
+        """Activates the window, which focuses the trackbar, points at the
+        trackbar, runs act(), which causes that many reports, and returns the
+        last: (trackbar position, field text)."""
+        return self._operate(lambda: self.server.move(*self.at(self.TRACKBAR)), act, reports)
+
+    def operate_field(self, act, reports):
+        """The same for the field, which a click focuses."""
+        return self._operate(lambda: self.server.click(*self.at(self.FIELD)), act, reports)
+
+    def _operate(self, reach, act, reports):
+        before = len(self._reports())
+        self.server.click(*self.at(self.EMPTY))
+        reach()
+        act()
+        seen = xcard.wait_for(self._reports, lambda seen: len(seen) >= before + reports,
+                              f"{reports} reports from the native controls")
+        position, text = seen[before + reports - 1]
+        return int(position), "" if text == "-" else bytes.fromhex(text).decode("utf-8")
