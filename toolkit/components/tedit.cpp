@@ -5,8 +5,13 @@
 #include "fixedhintsstyle.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -73,4 +78,57 @@ TEdit::TEdit(QWidget* parent)
     setMaxLength(std::numeric_limits<int>::max());
 
     connect(this, &QLineEdit::textChanged, this, [this] { RaiseEvent(this, [this] { emit Change(this); }); });
+}
+
+QString TEdit::PastedLine(const QString& pasted)
+{
+    const qsizetype lineBreak = pasted.indexOf(u'\n');
+    if (lineBreak < 0)
+        return pasted;
+    return pasted.left(lineBreak > 0 && pasted.at(lineBreak - 1) == u'\r' ? lineBreak - 1 : lineBreak);
+}
+
+void TEdit::PasteLine(QClipboard::Mode mode)
+{
+    // As QLineEdit's own paste: with nothing to paste the selection still
+    // goes, and with no selection either nothing changes.
+    const QString line = PastedLine(QGuiApplication::clipboard()->text(mode));
+    if (!isReadOnly() && (!line.isEmpty() || hasSelectedText()))
+        insert(line);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        // Shift+Ctrl+Insert pastes the X11 selection.
+        const bool selection = event->key() == Qt::Key_Insert && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+            && QGuiApplication::clipboard()->supportsSelection();
+        PasteLine(selection ? QClipboard::Selection : QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteLine(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The menu's Paste is QLineEdit's own, connected by name (so only a
+    // disconnection by name finds it): it is turned to this field's.
+    for (QAction* action : menu->actions()) {
+        if (disconnect(action, SIGNAL(triggered()), this, SLOT(paste())))
+            connect(action, &QAction::triggered, this, [this] { PasteLine(QClipboard::Clipboard); });
+    }
+    menu->exec(event->globalPos());
 }

@@ -4,10 +4,12 @@
 #include "atspievents.h"
 #include "eventdelivery.h"
 #include "fixedhintsstyle.h"
+#include "nativetrackbar.h"
 #include "timage.h"
 #include "tnotice.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionSlider>
 
@@ -127,6 +129,27 @@ void TTrackBar::UserMoveTo(int position)
             m_userOperation = true;
             setValue(position);
         });
+}
+
+void TTrackBar::keyPressEvent(QKeyEvent* event)
+{
+    if (kSliderIsNativeTrackBar) {
+        if (const auto action = TrackBarKeyAction(event->key())) {
+            triggerAction(*action);
+            event->accept();
+            return;
+        }
+    }
+    QSlider::keyPressEvent(event);
+}
+
+void TTrackBar::wheelEvent(QWheelEvent* event)
+{
+    if (kSliderIsNativeTrackBar) {
+        event->ignore();
+        return;
+    }
+    QSlider::wheelEvent(event);
 }
 
 QRect TTrackBar::ThumbRect() const

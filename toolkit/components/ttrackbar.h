@@ -13,6 +13,9 @@ class TNotice;
 // tick marks, moves it by the page step towards the click, under every style;
 // held down, it repeats.
 //
+// On Windows its keys and the wheel are those of the system's own trackbar
+// (nativetrackbar.h); elsewhere Qt's slider's.
+//
 // Change is raised after every user operation on the slider (a drag, a click
 // on the track, a key, a move asked for by assistive technology), whether or
 // not the position moved, and after a change of position by the program only
@@ -50,6 +53,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
