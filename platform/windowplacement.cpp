@@ -2,6 +2,7 @@
 
 #include "screenfit.h"
 #include "waylandtitlebarchoice.h"
+#include "windowframe.h"
 #include "x11windowhints.h"
 
 #include <QEvent>
@@ -29,7 +30,7 @@ QPoint WindowPlacement::FittedFramePosition(const QMargins& frameMargins) const
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return m_designed;
-    return FitOnScreen(QRect(m_designed, m_window->size().grownBy(frameMargins)), screen->availableGeometry());
+    return FitOnScreen(QRect(m_designed, m_window->size().grownBy(frameMargins)), AvailableArea(screen));
 }
 
 void WindowPlacement::Showing()
@@ -56,7 +57,7 @@ void WindowPlacement::Showing()
 void WindowPlacement::FitOnceFramed()
 {
     QWindow* const window = m_window->windowHandle();
-    if (!m_awaitingFrame || !window || window->frameMargins().isNull())
+    if (!m_awaitingFrame || !window || OuterFrameMargins(window).isNull())
         return;
     m_awaitingFrame = false;
     window->removeEventFilter(this);
@@ -65,9 +66,10 @@ void WindowPlacement::FitOnceFramed()
     QMetaObject::invokeMethod(this, [this] {
         // Only the designed place and the frame's size count, not where the
         // window is while it is being framed. The frame position is what an
-        // X11 window manager places (the window's gravity is north-west).
+        // X11 window manager places (the window's gravity is north-west), and
+        // on Windows the outer frame's.
         if (QWindow* framed = m_window->windowHandle())
-            framed->setFramePosition(FittedFramePosition(framed->frameMargins()));
+            MoveOuterFrameTo(framed, FittedFramePosition(OuterFrameMargins(framed)));
     }, Qt::QueuedConnection);
 }
 

@@ -9,10 +9,10 @@ class QWidget;
 // Where a top-level widget's window goes when it is first shown, and how it
 // keeps a fixed size (equal minimum and maximum) against window managers.
 //
-// The window goes to its designed place, moved the least that makes its
-// frame fit the screen it is designed on (screenfit.h): once on its own size
-// before the native window exists, which is the frame where there is no
-// window manager, and once more when the first exposure or move finds the
+// The window's frame (on Windows its outer frame, windowframe.h) goes to its
+// designed place, moved the least that makes it fit the screen it is
+// designed on (screenfit.h): once on its own size before the native window
+// exists, which is the frame where there is no window manager, and once more when the first exposure or move finds the
 // frame a window manager put round it. After that the window goes where the
 // user and the window manager put it. A fixed-size window tells an X11
 // window manager what its frame offers (x11windowhints.h), and goes back to

@@ -16,15 +16,23 @@
  * ("-" when empty). A key's whole work (its press, the character it makes, a
  * paste) is done before its release arrives, so the line after the release
  * shows its outcome.
+ *
+ * A line "clip TEXT" on standard input (TEXT as above) puts the text on the
+ * clipboard, as copying it in another Windows program would, and is answered
+ * with "clipped" once it is there.
  */
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 enum { TRACKBAR_ID = 1, FIELD_ID = 2 };
+/* Posted by the reader of standard input with the text for the clipboard. */
+enum { WM_CLIP = WM_APP + 1 };
 
 static HWND trackbar;
 static HWND field;
@@ -44,12 +52,50 @@ static void report_state(void)
     fflush(stdout);
 }
 
+static void put_on_clipboard(HWND window, const char* utf8)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, NULL, 0);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, length * sizeof(wchar_t));
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, GlobalLock(memory), length);
+    GlobalUnlock(memory);
+    OpenClipboard(window);
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    printf("clipped\n");
+    fflush(stdout);
+}
+
+/* Reads "clip TEXT" lines and hands each text, decoded, to the window. */
+static DWORD WINAPI read_input(void* window)
+{
+    char line[2048];
+    while (fgets(line, sizeof line, stdin)) {
+        if (strncmp(line, "clip ", 5) != 0)
+            continue;
+        char* text = calloc(sizeof line / 2, 1);
+        const char* hex = line + 5;
+        size_t bytes = 0;
+        for (; hex[0] != '-' && isxdigit((unsigned char)hex[0]) && isxdigit((unsigned char)hex[1]); hex += 2) {
+            char pair[3] = { hex[0], hex[1], 0 };
+            text[bytes++] = (char)strtol(pair, NULL, 16);
+        }
+        PostMessageW(window, WM_CLIP, 0, (LPARAM)text);
+    }
+    return 0;
+}
+
 static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     /* Activated, the window hands the keys to its trackbar; a click into
      * the field takes them there. */
     if (message == WM_SETFOCUS) {
         SetFocus(trackbar);
+        return 0;
+    }
+    if (message == WM_CLIP) {
+        put_on_clipboard(window, (const char*)lparam);
+        free((void*)lparam);
         return 0;
     }
     if (message == WM_DESTROY) {
@@ -88,7 +134,15 @@ int wmain(int argc, wchar_t** argv)
     field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
         200, 12, 151, 23, window, (HMENU)FIELD_ID, instance, NULL);
 
+    NONCLIENTMETRICSW metrics = { 0 };
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HWND caption = CreateWindowW(L"STATIC", L"\x041f\x0430\x0440\x043e\x043b\x044c", WS_CHILD | WS_VISIBLE,
+        10, 50, 100, 20, window, NULL, instance, NULL);
+    SendMessageW(caption, WM_SETFONT, (WPARAM)CreateFontIndirectW(&metrics.lfMessageFont), FALSE);
+
     ShowWindow(window, SW_SHOWNORMAL);
+    CreateThread(NULL, 0, read_input, window, 0, NULL);
     printf("ready\n");
     fflush(stdout);
 

@@ -7,10 +7,10 @@ unlocks, and a click on the track shows picture 3."""
 
 import unittest
 
-import desktops
 import winecard
-import xcard
-from xcard import CLIENT_SIZE, FIELD, SLIDER
+
+import desktops  # noqa: E402 (found through winecard)
+from xcard import CLIENT_SIZE, FIELD, SLIDER  # noqa: E402
 
 WORD = winecard.unlock_word()
 SCREENS = [(1366, 768), (1920, 1080)]

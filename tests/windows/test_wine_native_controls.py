@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The cards' slider and password field beside the platform's own trackbar
-and single-line field (nativecontrols.exe, set up as the card's are), under
-the same Wine: the same keys and wheel notches leave both sliders at the
-same positions, and the same pasted texts leave both fields with the same
-text, the card unlocking where that text is the word."""
+"""The cards' slider, password field and caption beside the platform's own
+trackbar, single-line field and static text (nativecontrols.exe, set up as
+the card's are), under the same Wine: the same keys and wheel notches leave
+both sliders at the same positions, the same pasted texts leave both fields
+with the same text, the card unlocking where that text is the word, and the
+caption "Пароль" is written in the same face as the system writes it."""
 
 import os
 import sys
@@ -43,7 +44,7 @@ SLIDER_STEPS = [
     ("Right from the first position", ["key", "Right"]),
 ]
 
-# (name, the text in the clipboard); each pasted into an empty field.
+# (name, the text on the clipboard); each pasted into an empty field.
 PASTES = [
     ("a copied line, the word and its line break", WORD + "\n"),
     ("the word and a Windows line break", WORD + "\r\n"),
@@ -52,6 +53,29 @@ PASTES = [
     ("the word, a lone carriage return, more", WORD + "\r!"),
     ("the word alone", WORD),
 ]
+
+
+# The card's caption, with room round it, short of the field to its right.
+CARD_CAPTION = (586, 619, 58, 23)
+# A pixel of text: clearly darker than the window's background.
+INK = 128
+
+
+def ink(image):
+    """The text an image shows, as the set of its dark pixels, taken from
+    the top-left corner of the text."""
+    dark = {(x, y) for y in range(image.pil.height) for x in range(image.pil.width) if min(image.pixel(x, y)) < INK}
+    if not dark:
+        return set()
+    left, top = min(x for x, _ in dark), min(y for _, y in dark)
+    return {(x - left, y - top) for x, y in dark}
+
+
+def strays(ink_pixels, other):
+    """The pixels of one text with none of the other's within a pixel: the
+    same face set out by another program may fall a pixel apart."""
+    return [(x, y) for x, y in ink_pixels
+            if not any((x + dx, y + dy) in other for dx in (-1, 0, 1) for dy in (-1, 0, 1))]
 
 
 def reports_of(words):
@@ -79,23 +103,34 @@ class WineNativeControlsTest(winecard.WineCardTestCase):
     def test_a_pasted_text_as_the_native_field_keeps_it(self):
         native = self.start_native_controls()
         for name, text in PASTES:
-            with self.subTest(paste=name):
-                with self.server.clipboard(text):
-                    empty = native.operate_field(lambda: self.server.key("End", "shift+Home", "BackSpace"), 4)
-                    self.assertEqual(empty[1], "", "the native field emptied")
-                    _, kept = native.operate_field(lambda: self.server.key("ctrl+v"), 2)
-                    card = self.start("festcard-locked")
-                    card.wait_for_state("the start", picture=0, slider=1, field=0)
-                    card.click_field()
-                    self.server.key("ctrl+v")
-                    card.wait_for_state(f"the paste, where the native field keeps {kept!r}", picture=0, slider=1,
-                                        field=len(kept))
-                if kept == WORD:
-                    card.click_track("right")
-                    card.wait_for_state("a click right of the thumb on the unlocked slider", picture=3, slider=3)
-                else:
-                    check_locked(card)
-                card.stop()
+            native.put_on_clipboard(text)
+            _, emptied = native.operate_field(lambda: self.server.key("End", "shift+Home", "BackSpace"), 4)
+            self.assertEqual(emptied, "", f"{name}: the native field emptied")
+            _, kept = native.operate_field(lambda: self.server.key("ctrl+v"), 2)
+            card = self.start("festcard-locked")
+            card.wait_for_state("the start", picture=0, slider=1, field=0)
+            card.click_field()
+            self.server.key("ctrl+v")
+            card.wait_for_state(f"{name}, pasted, where the native field keeps {kept!r}", picture=0, slider=1,
+                                field=len(kept))
+            if kept == WORD:
+                card.click_track("right")
+                card.wait_for_state(f"{name}: a click right of the thumb", picture=3, slider=3)
+            else:
+                check_locked(card)
+            card.stop()
+
+    def test_caption_in_the_face_the_system_writes_it_in(self):
+        native = self.start_native_controls()
+        card = self.start("festcard-locked")
+        card.wait_for_state("the start", picture=0, slider=1, field=0)
+        written = ink(native.caption())
+        shown = ink(card.client().crop(*CARD_CAPTION))
+        self.assertTrue(written, "the native caption shows no text")
+        differing = len(strays(written, shown)) + len(strays(shown, written))
+        self.assertLessEqual(differing, len(written) // 20,
+                             f"{differing} pixels of the card's caption and the native one lie apart "
+                             f"({len(shown)} and {len(written)} pixels of text)")
 
 
 if __name__ == "__main__":

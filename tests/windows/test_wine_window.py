@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Each Windows program under Wine: its window's caption, icon and place, the
+"""Each Windows program under Wine: its window's caption, icon and place (its
+outer rectangle at the designed Left and Top, as Windows places a form), the
 manifest taken (common controls 6 from the side-by-side store) with no
 warning from Qt about the DPI awareness it asks for, and a portable folder
 that holds no program or DLL that the program does not load."""
@@ -69,7 +70,10 @@ class WineWindowTest(winecard.WineCardTestCase):
                                               "WINEQT_LOGGING_RULES": "qt.qpa.windows.debug=true"})
 
         self.assertEqual(set(card.names().values()), {winecard.caption()}, "caption")
-        self.assertEqual(card.geometry, winecard.CLIENT_GEOMETRY[program], "client area (x, y, width, height)")
+        outer, client = self.window_rectangles(winecard.caption())
+        self.assertEqual(outer[:2], winecard.xcard.WINDOW_POSITION, "the outer rectangle's place")
+        self.assertEqual(client[2:], winecard.xcard.CLIENT_SIZE, "the client area's size")
+        self.assertEqual(card.geometry, client, "the client area as X and Windows see it")
 
         icons = net_wm_icons(card)
         self.assertEqual(list(icons), ICON_SIZES, "icon sizes")

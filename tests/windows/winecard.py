@@ -28,15 +28,6 @@ WINDOWS_BUILD = Path(os.environ.get("FESTCARD_WINDOWS_BUILD", ""))
 WIN32_TEST_PROGRAMS = Path(os.environ.get("FESTCARD_WIN32_TEST_PROGRAMS", ""))
 WINE_SH = Path(__file__).resolve().parent.parent.parent / "tools" / "windows" / "wine.sh"
 PROGRAM_NAMES = ("festcard-open", "festcard-locked")
-# Where Wine shows each card's client area (x, y, width, height). The window's
-# frame is at Left, Top (327, 185); with no window manager running, Wine puts
-# the client area's X window where it would be inside the frame a window
-# manager would draw: below a 23-pixel caption, and for the locked card's thin
-# fixed-size border one pixel further up and left.
-CLIENT_GEOMETRY = {
-    "festcard-open": (327, 208, 810, 650),
-    "festcard-locked": (326, 207, 810, 650),
-}
 # Wine draws the focused slider's dotted focus frame on its outermost pixels;
 # the slider is read inside it, as if it were one pixel smaller all round.
 SLIDER_INSIDE_FOCUS_FRAME = (11, 613, 156, 24)
@@ -239,6 +230,7 @@ class NativeControls:
     PLACE = (20, 880)
     TRACKBAR = (10, 10, 158, 26)
     FIELD = (200, 12, 151, 23)
+    CAPTION = (10, 50, 100, 20)
     # Inside the window, clear of both controls.
     EMPTY = (300, 60, 20, 20)
 
@@ -250,7 +242,7 @@ class NativeControls:
         with open(self.output, "wb") as output:
             self.process = subprocess.Popen(
                 [str(WINE_SH), str(prefix.path), "--", str(WIN32_TEST_PROGRAMS / "nativecontrols.exe"),
-                 *(str(v) for v in self.PLACE)], env=env, stdin=subprocess.DEVNULL, stdout=output,
+                 *(str(v) for v in self.PLACE)], env=env, stdin=subprocess.PIPE, stdout=output,
                 stderr=subprocess.DEVNULL, preexec_fn=xcard._die_with_parent)
         xcard.wait_for(self._lines, lambda lines: "ready" in lines, "the native controls to start")
         found = xcard.wait_for(lambda: subprocess.run(
@@ -262,7 +254,22 @@ class NativeControls:
         self.origin = tuple(int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", info).group(1)) for axis in "XY")
 
     def stop(self):
+        self.process.stdin.close()
         xcard._stop(self.process)
+
+    def put_on_clipboard(self, text):
+        """Puts text on Windows' clipboard, as copying it in a Windows
+        program would, and waits until it is there."""
+        before = self._lines().count("clipped")
+        self.process.stdin.write(f"clip {text.encode().hex() or '-'}\n".encode())
+        self.process.stdin.flush()
+        xcard.wait_for(lambda: self._lines().count("clipped"), lambda count: count > before,
+                       "the text on the clipboard")
+
+    def caption(self):
+        """What the screen shows of the static text's box."""
+        x, y, width, height = self.CAPTION
+        return self.server.screenshot().crop(self.origin[0] + x, self.origin[1] + y, width, height)
 
     def _lines(self):
         return self.output.read_text(errors="replace").splitlines()

@@ -1,6 +1,7 @@
 #include "tapplication.h"
 
 #include "iconframes.h"
+#include "interfacefont.h"
 #include "sessionbus.h"
 #include "waylandtitlebarchoice.h"
 
@@ -36,6 +37,7 @@ void TApplication::Initialize(const char* programName, const char* desktopEntryI
         m_ownApplication = std::make_unique<QApplication>(argc, argv);
     }
     ChooseWaylandTitleBar();
+    UseInterfaceFont();
     if (desktopEntryId)
         QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopEntryId));
     // Its frames ready to put on a window, where the build stored them so:
