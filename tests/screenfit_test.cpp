@@ -1,5 +1,6 @@
-// Where a window's frame goes on screens of every size: the rule as a table
-// of frames and available areas.
+// Where a window's frame goes on screens of every size, and by how much its
+// layout shrinks where the scaled window cannot fit: the rules as tables of
+// frames and available areas.
 
 #include "screenfit.h"
 
@@ -38,6 +39,68 @@ private slots:
         QFETCH(QRect, available);
         QFETCH(QPoint, place);
         QCOMPARE(FitOnScreen(frame, available), place);
+    }
+
+    void scaleToFit_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<int>("multiplier");
+        QTest::addColumn<int>("divider");
+        // The card's client area, and the frame of its fixed border under Wine.
+        const QSize card(810, 650);
+        const QMargins frame(3, 22, 3, 3);
+        QTest::newRow("fits: unchanged") << card << frame << QSize(1920, 1080) << 1 << 1;
+        QTest::newRow("exactly fits: unchanged") << card << frame << QSize(816, 675) << 1 << 1;
+        QTest::newRow("a pixel too low") << card << frame << QSize(816, 674) << 649 << 650;
+        QTest::newRow("125 % on 1366 x 768") << card << frame << QSize(1093, 614) << 589 << 650;
+        QTest::newRow("175 % on 1920 x 1080") << card << frame << QSize(1097, 617) << 592 << 650;
+        QTest::newRow("too narrow: the width decides") << card << frame << QSize(700, 1000) << 694 << 810;
+        QTest::newRow("too narrow and too low: the tighter decides") << card << frame << QSize(700, 500) << 475 << 650;
+        QTest::newRow("scale factor 2 on 1920 x 1080, no frame") << card << QMargins() << QSize(960, 540) << 540 << 650;
+        QTest::newRow("no room inside the frame: unchanged") << card << frame << QSize(5, 20) << 1 << 1;
+    }
+
+    void scaleToFit()
+    {
+        QFETCH(QSize, client);
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, available);
+        QFETCH(int, multiplier);
+        QFETCH(int, divider);
+        const LayoutScale scale = ScaleToFit(client, frame, available);
+        QCOMPARE(scale.multiplier, multiplier);
+        QCOMPARE(scale.divider, divider);
+        // The scaled window fits.
+        if (multiplier != divider) {
+            QVERIFY(ScaledLength(client.width(), scale) + frame.left() + frame.right() <= available.width());
+            QVERIFY(ScaledLength(client.height(), scale) + frame.top() + frame.bottom() <= available.height());
+        }
+    }
+
+    void scaledLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("multiplier");
+        QTest::addColumn<int>("divider");
+        QTest::addColumn<int>("scaled");
+        QTest::newRow("the pane's width at 589/650") << 800 << 589 << 650 << 725;
+        QTest::newRow("the margin at 589/650") << 5 << 589 << 650 << 5;
+        QTest::newRow("the client height at 589/650") << 650 << 589 << 650 << 589;
+        QTest::newRow("a half rounds up") << 3 << 1 << 2 << 2;
+        QTest::newRow("below a half rounds down") << 7 << 1 << 3 << 2;
+        QTest::newRow("unscaled") << 612 << 1 << 1 << 612;
+        QTest::newRow("zero") << 0 << 589 << 650 << 0;
+    }
+
+    void scaledLength()
+    {
+        QFETCH(int, length);
+        QFETCH(int, multiplier);
+        QFETCH(int, divider);
+        QFETCH(int, scaled);
+        QCOMPARE(ScaledLength(length, { multiplier, divider }), scaled);
     }
 };
 

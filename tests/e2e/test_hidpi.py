@@ -2,7 +2,10 @@
 """The open card at a scale factor of 2 (QT_SCALE_FACTOR=2) on a real X
 server: the layout stays as designed, at twice the device pixels, and the
 picture area shows the picture decoded at 1600 x 1200 device pixels, not an
-800 x 600 picture blown up."""
+800 x 600 picture blown up. On a screen too small for the card at that
+scale, 1920 x 1080, the locked card scales down as one piece: its window
+lies wholly on the screen, and the word typed at the field's real place
+unlocks it."""
 
 import os
 import subprocess
@@ -90,6 +93,28 @@ class HighDpiTest(xcard.CardTestCase):
         # As much fine detail as the sharp picture, not the little of the blown-up one.
         self.assertGreater(shown_detail, (sharp_detail + blown_up_detail) / 2,
                            f"fine detail {shown_detail:.3f}: sharp {sharp_detail:.3f}, blown up {blown_up_detail:.3f}")
+
+
+class ScaledDownTest(xcard.CardTestCase):
+    screen = (1920, 1080)
+
+    def test_fits_the_screen_and_unlocks(self):
+        card = xcard.ScaledCard(self.server, "festcard-locked", self.pictures,
+                                extra_env={"QT_SCALE_FACTOR": str(SCALE)})
+        self.addCleanup(card.stop)
+        self.cards.append(card)
+        x, y, width, height = card.geometry
+        self.assertTrue(x >= 0 and y >= 0 and x + width <= self.screen[0] and y + height <= self.screen[1],
+                        f"the client area {card.geometry} on the screen {self.screen}")
+        # Down the whole screen, at one scale across and down.
+        self.assertEqual(height, self.screen[1])
+        self.assertAlmostEqual(width / CLIENT_SIZE[0], height / CLIENT_SIZE[1], delta=2 / CLIENT_SIZE[1])
+        card.click_at(*card.at(xcard.FIELD))
+        xcard.wait_for(self.server.focused_window, lambda window: window == card.window, "the input focus")
+        self.server.type(xcard.os.environ["FESTCARD_UNLOCK_WORD"])
+        # Near the track's right end, at the window's scale.
+        card.click_at(*card.at(SLIDER, across=0.85))
+        card.wait_for_state("a click on the track once the word is typed", picture=3, slider=3)
 
 
 if __name__ == "__main__":

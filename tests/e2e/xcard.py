@@ -324,15 +324,20 @@ class Card:
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([PROGRAMS[program]], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                             stderr=log, preexec_fn=_die_with_parent)
-        self.window = wait_for(self._find_window, lambda window: window is not None,
-                               f"the window of {program}")
-        self.geometry = self.read_geometry()
-        if accessible:
-            self.frame = assistive.session().frame(self.process.pid, program)
-            self.slider = assistive.child(self.frame, assistive.pyatspi.ROLE_SLIDER)
-        # Shown means painted: the margin is no longer the black of the bare
-        # screen and the slider has been drawn.
-        wait_for(self._painted, bool, f"{program} to paint its window")
+        try:
+            self.window = wait_for(self._find_window, lambda window: window is not None,
+                                   f"the window of {program}")
+            self.geometry = self.read_geometry()
+            if accessible:
+                self.frame = assistive.session().frame(self.process.pid, program)
+                self.slider = assistive.child(self.frame, assistive.pyatspi.ROLE_SLIDER)
+            # Shown means painted: the margin is no longer the black of the bare
+            # screen and the slider has been drawn.
+            wait_for(self._painted, bool, f"{program} to paint its window")
+        except BaseException:
+            # A card that never came up is stopped here: no one else can.
+            self.stop()
+            raise
 
     def stop(self):
         _stop(self.process)
@@ -488,6 +493,26 @@ class Card:
 # --- reading the controls off a screenshot -------------------------------------
 # The slider's tick marks tell where to take hold of the thumb; its position
 # is read here only for programs that assistive technology cannot reach.
+
+class ScaledCard(Card):
+    """A card whose window is drawn at a scale of its own, as where it is
+    scaled down to fit its screen: its client area's width tells the scale."""
+
+    def _painted(self):
+        # Moved into the screen once framed: where it is, as it is painted.
+        self.geometry = self.read_geometry()
+        self.scale = self.geometry[2] / CLIENT_SIZE[0]
+        x, y, width, height = self.geometry
+        if x < 0 or y < 0 or x + width > self.server.size[0] or y + height > self.server.size[1]:
+            return False
+        return super()._painted()
+
+    def at(self, box, across=0.5):
+        """A point of a box of the designed layout, at the window's scale,
+        across of its width from its left and half way down."""
+        x, y, width, height = box
+        return round(self.scale * (x + width * across)), round(self.scale * (y + height / 2))
+
 
 def _marked(shot, box, background, threshold=24):
     """For each row of box, the columns whose colour stands out from the background."""

@@ -10,6 +10,7 @@ import unittest
 import winecard
 
 import desktops  # noqa: E402 (found through winecard)
+import xcard  # noqa: E402
 from xcard import CLIENT_SIZE, FIELD, SLIDER  # noqa: E402
 
 WORD = winecard.unlock_word()
@@ -28,19 +29,8 @@ def inside(box, screen):
     return x >= 0 and y >= 0 and x + width <= screen[0] and y + height <= screen[1]
 
 
-class ScaledWineCard(winecard.WineCard):
-    """A card whose window is drawn at some scale: its client area's width
-    tells which."""
-
-    def _painted(self):
-        self.scale = self.geometry[2] / CLIENT_SIZE[0]
-        return super()._painted()
-
-    def at(self, box, across=0.5):
-        """A point of a box of the designed layout, at the window's scale,
-        across of its width from its left and half way down."""
-        x, y, width, height = box
-        return round(self.scale * (x + width * across)), round(self.scale * (y + height / 2))
+class ScaledWineCard(xcard.ScaledCard, winecard.WineCard):
+    """A card under Wine, drawn at the scale its window has."""
 
 
 class DisplayScaleTest(winecard.WineCardTestCase):
@@ -70,11 +60,11 @@ def make_test(dots_per_inch):
         else:
             # One factor for both sides, and the largest that fits: the frame
             # reaches across or down the whole screen, to within the rounding
-            # of a pixel or two of the scale.
+            # of a few logical pixels.
             width_factor, height_factor = (c / n for c, n in zip(client[2:], CLIENT_SIZE))
             self.assertAlmostEqual(width_factor, height_factor, delta=2 / CLIENT_SIZE[1], msg="scaled as one piece")
             room = min(self.screen[0] - outer[2], self.screen[1] - outer[3])
-            self.assertLessEqual(room, 2 * ratio, f"the window {outer} scaled further than the screen needs")
+            self.assertLessEqual(room, 3 * ratio, f"the window {outer} scaled further than the screen needs")
 
         card.click_at(*card.at(FIELD))
         self.server.type(WORD)

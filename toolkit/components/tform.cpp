@@ -1,10 +1,16 @@
 #include "tform.h"
 
 #include "accessiblefactory.h"
+#include "screenfit.h"
 #include "settingerrors.h"
+#include "windowframe.h"
 #include "windowplacement.h"
 
 #include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +104,39 @@ void TForm::setVisible(bool visible)
     if (visible)
         m_placement->Showing();
     QWidget::setVisible(visible);
+}
+
+void TForm::ScaleBy(int multiplier, int divider)
+{
+    const LayoutScale scale { multiplier, divider };
+    const auto scaled = [&](int length) { return ScaledLength(length, scale); };
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect bounds = control->geometry();
+        control->setGeometry(scaled(bounds.x()), scaled(bounds.y()), scaled(bounds.width()), scaled(bounds.height()));
+    }
+    QFont scaledFont = font();
+    if (scaledFont.pixelSize() > 0)
+        scaledFont.setPixelSize(std::max(1, scaled(scaledFont.pixelSize())));
+    else
+        scaledFont.setPointSizeF(scaledFont.pointSizeF() * multiplier / divider);
+    setFont(scaledFont);
+    const QSize client(scaled(width()), scaled(height()));
+    if (m_borderStyle == bsSingle)
+        setFixedSize(client);
+    else
+        resize(client);
+}
+
+void TForm::FitToScreen()
+{
+    QScreen* screen = QGuiApplication::screenAt({ m_left, m_top });
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const LayoutScale scale = ScaleToFit(size(), FrameBeforeShown(this), AvailableArea(screen).size());
+    if (scale.multiplier != scale.divider)
+        ScaleBy(scale.multiplier, scale.divider);
 }
 
 QString TForm::ResourceName() const

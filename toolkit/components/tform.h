@@ -14,6 +14,10 @@ class WindowPlacement;
 // (slots) to the description's controls and events by name.
 //
 // Its window is placed on the screen by the platform (windowplacement.h).
+// Where the window, at its screen's scale, cannot fit the screen, the form
+// scales itself down as one piece, as the platform's form scaling does: its
+// client area, every control's bounds and the font by one factor, the
+// largest at which the whole window fits (screenfit.h).
 class TForm : public QWidget, public TComponent {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
@@ -40,6 +44,15 @@ public:
     void SetClientHeight(int height);
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
+
+    // Scales the client area, the bounds of every control and the font by
+    // multiplier over divider.
+    void ScaleBy(int multiplier, int divider);
+
+    // Called once the description is read, before any control finishes its
+    // loading (a picture pane decodes for the size it has then): scales the
+    // form down where its window cannot fit its screen.
+    void FitToScreen();
 
     // The resource that holds the window description of this form's class:
     // the class name in capitals (":/TFORM1" for TForm1).

@@ -1,5 +1,7 @@
 #include "tlabel.h"
 
+#include <QEvent>
+
 TLabel::TLabel(QWidget* parent)
     : QLabel(parent)
 {
@@ -11,4 +13,11 @@ void TLabel::SetCaption(const QString& caption)
 {
     setText(caption);
     adjustSize();
+}
+
+void TLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        adjustSize();
 }

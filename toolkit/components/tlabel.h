@@ -5,7 +5,8 @@
 
 #include <QLabel>
 
-// Static text, sized to its caption and drawn over whatever lies beneath it.
+// Static text, sized to its caption in its font, whenever either changes, and
+// drawn over whatever lies beneath it.
 // A caption may name the control it stands for (buddy): assistive technology
 // then reads it as that control's label. As its text has no mnemonic, it
 // never takes the focus there.
@@ -18,6 +19,9 @@ public:
     explicit TLabel(QWidget* parent = nullptr);
 
     void SetCaption(const QString& caption);
+
+protected:
+    void changeEvent(QEvent* event) override;
 };
 
 // Window descriptions may hold captions (componentkinds.h).

@@ -142,7 +142,10 @@ void TFormReader::Read(const QString& resource)
     if (!failure.isEmpty())
         throw EReadError(QStringLiteral("Error reading %1: %2").arg(QLatin1String(m_form->metaObject()->className()), failure).toStdString());
 
-    // The controls in creation order, then the form, which ends the loading.
+    // Scaled for its screen first, so that the controls finish loading at
+    // the size they are shown at; then the controls in creation order, then
+    // the form, which ends the loading.
+    m_form->FitToScreen();
     for (QWidget* control : m_form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (auto* component = dynamic_cast<TComponent*>(control))
             component->Loaded();
