@@ -343,6 +343,9 @@ class Card:
         _stop(self.process)
 
     def _painted(self):
+        # Where the window is as it is painted: a window may be moved to its
+        # place once it is framed.
+        self.geometry = self.read_geometry()
         shot = self.client()
         if self.background(shot) == (0, 0, 0):
             return False
@@ -499,7 +502,6 @@ class ScaledCard(Card):
     scaled down to fit its screen: its client area's width tells the scale."""
 
     def _painted(self):
-        # Moved into the screen once framed: where it is, as it is painted.
         self.geometry = self.read_geometry()
         self.scale = self.geometry[2] / CLIENT_SIZE[0]
         x, y, width, height = self.geometry
