@@ -102,7 +102,13 @@ function(festcard_with_card_settings variable source folder)
     get_filename_component(name "${source}" NAME)
     set(output "${folder}/${name}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
-    # Written only when it changes, so that nothing is rebuilt for nothing.
+    festcard_write_if_changed("${output}" "${text}")
+    set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+# festcard_write_if_changed(FILE TEXT): writes TEXT to FILE only where FILE
+# holds something else, so that nothing is rebuilt for nothing.
+function(festcard_write_if_changed output text)
     set(written "")
     if(EXISTS "${output}")
         file(READ "${output}" written)
@@ -110,5 +116,4 @@ function(festcard_with_card_settings variable source folder)
     if(NOT written STREQUAL text)
         file(WRITE "${output}" "${text}")
     endif()
-    set(${variable} "${output}" PARENT_SCOPE)
 endfunction()
