@@ -25,7 +25,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 import xcard  # noqa: E402
 
 WINDOWS_BUILD = Path(os.environ.get("FESTCARD_WINDOWS_BUILD", ""))
-WIN32_TEST_PROGRAMS = Path(os.environ.get("FESTCARD_WIN32_TEST_PROGRAMS", ""))
+WIN32_TEST_PROGRAMS = os.environ.get("FESTCARD_WIN32_TEST_PROGRAMS", "")
+
+
+def win32_test_program(name):
+    """The path of one of the tests' own Win32 programs; fails clearly where it is not built."""
+    program = Path(WIN32_TEST_PROGRAMS) / name
+    if not WIN32_TEST_PROGRAMS or not program.is_file():
+        raise RuntimeError(f"{name} is not built: FESTCARD_WIN32_TEST_PROGRAMS must name the folder that holds it")
+    return program
 WINE_SH = Path(__file__).resolve().parent.parent.parent / "tools" / "windows" / "wine.sh"
 PROGRAM_NAMES = ("festcard-open", "festcard-locked")
 # Wine draws the focused slider's dotted focus frame on its outermost pixels;
@@ -219,7 +227,7 @@ class WineCardTestCase(xcard.CardTestCase):
     def window_rectangles(self, caption):
         """(outer rectangle, client area) of the window so captioned, each
         (x, y, width, height), as Windows counts them."""
-        values = [int(v) for v in self.prefix.run(self.server, WIN32_TEST_PROGRAMS / "windowrect.exe", caption).split()]
+        values = [int(v) for v in self.prefix.run(self.server, win32_test_program("windowrect.exe"), caption).split()]
         return tuple(values[:4]), tuple(values[4:])
 
 
@@ -241,7 +249,7 @@ class NativeControls:
         env.pop("QT_QPA_PLATFORM", None)
         with open(self.output, "wb") as output:
             self.process = subprocess.Popen(
-                [str(WINE_SH), str(prefix.path), "--", str(WIN32_TEST_PROGRAMS / "nativecontrols.exe"),
+                [str(WINE_SH), str(prefix.path), "--", str(win32_test_program("nativecontrols.exe")),
                  *(str(v) for v in self.PLACE)], env=env, stdin=subprocess.PIPE, stdout=output,
                 stderr=subprocess.DEVNULL, preexec_fn=xcard._die_with_parent)
         xcard.wait_for(self._lines, lambda lines: "ready" in lines, "the native controls to start")
