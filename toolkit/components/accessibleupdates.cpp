@@ -3,15 +3,12 @@
 #include <QAccessible>
 #include <QHash>
 #include <QObject>
-#include <QString>
 
 namespace {
 
-void filterUpdate(QAccessibleEvent* event);
-
-QHash<QString, AccessibleUpdateFilter>& filters()
+QHash<const QMetaObject*, AccessibleUpdateFilter>& filters()
 {
-    static QHash<QString, AccessibleUpdateFilter> registered;
+    static QHash<const QMetaObject*, AccessibleUpdateFilter> registered;
     return registered;
 }
 
@@ -21,7 +18,7 @@ void filterUpdate(QAccessibleEvent* event)
 {
     if (const QObject* object = event->object()) {
         for (const QMetaObject* kind = object->metaObject(); kind; kind = kind->superClass()) {
-            if (const AccessibleUpdateFilter filter = filters().value(QString::fromLatin1(kind->className()))) {
+            if (const AccessibleUpdateFilter filter = filters().value(kind)) {
                 filter(event);
                 return;
             }
@@ -36,7 +33,7 @@ void RegisterAccessibleUpdateFilter(const QMetaObject& kind, AccessibleUpdateFil
 {
     if (filters().isEmpty())
         s_nextHandler = QAccessible::installUpdateHandler(&filterUpdate);
-    filters().insert(QString::fromLatin1(kind.className()), filter);
+    filters().insert(&kind, filter);
 }
 
 void SendAccessibleUpdate(QAccessibleEvent* event)
