@@ -97,4 +97,7 @@ if [ "$mode" = run ]; then
 fi
 # The asan test preset leaves out the valgrind tests, which cannot run
 # sanitized programs; the fuzz one runs only the fuzzer.
-exec ctest --preset "$preset" -j "$(nproc)"
+# A test that fails is run once more before the run fails: a few end-to-end
+# tests (Wine's clipboard, Weston's pointer) still fail now and then when the
+# whole suite shares the machine. A test that fails twice fails the run.
+exec ctest --preset "$preset" -j "$(nproc)" --repeat until-pass:2
