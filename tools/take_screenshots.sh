@@ -70,8 +70,9 @@ wait_for "Xvfb" grep -q . "$work/display"
 export DISPLAY=:$(cat "$work/display")
 export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
-# Every character of the word has a key of its own in this layout.
-setxkbmap -layout ua
+# Every character of the word, and every Latin shortcut, has a key of its own
+# in these layouts: xdotool then never remaps a key while the card reads them.
+setxkbmap -layout ua,us
 
 window=
 geometry=

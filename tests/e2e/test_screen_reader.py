@@ -34,8 +34,6 @@ class ScreenReaderTestCase(xcard.CardTestCase):
             raise RuntimeError("FESTCARD_UNLOCK_WORD must give the word the locked card was built with")
         screenreader.require_tools()
         super().setUpClass()
-        # With the Ukrainian layout alone, Orca's own keys do not always come through.
-        cls.server.run("setxkbmap", "-layout", "ua,us")
 
     def start_card(self, program):
         self.reader = screenreader.ScreenReader(self.server, program).start()

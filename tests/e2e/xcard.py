@@ -15,9 +15,12 @@ a 32 x 24 thumbnail of it with thumbnails of the committed pictures, made
 when the test runs. What the slider reads comes from the accessibility tree
 (AT-SPI, see assistive.py), as a screen reader would hear it.
 
-The keyboard layout is set to Ukrainian before a program starts, so that every
-character typed (Cyrillic letters, "!") has a key of its own and xdotool never
-has to remap a spare key while the program is reading the keyboard.
+The keyboard layouts are set to Ukrainian, then US English, before a program
+starts, so that every character typed (Cyrillic letters, "!") and every Latin
+shortcut (Ctrl+A, Ctrl+V) has a key of its own and xdotool never has to remap
+a spare key while the program is reading the keyboard. A remapped key is a
+race: a program that reads the changed keymap only after xdotool has put it
+back sees a key with no symbol, and the keystroke is lost.
 
 Everything waits for a condition with a deadline; nothing sleeps a fixed time
 to let the program catch up.
@@ -175,7 +178,7 @@ class Pictures:
 # --- the X server --------------------------------------------------------------
 
 class XServer:
-    """A private Xvfb with a Ukrainian keyboard layout."""
+    """A private Xvfb with the Ukrainian and US English keyboard layouts."""
 
     def __init__(self, width=1280, height=1024):
         self.size = (width, height)
@@ -219,7 +222,7 @@ class XServer:
         os.close(read_end)
         self.display = ":" + number.decode().strip()
         self._env["DISPLAY"] = self.display
-        self.run("setxkbmap", "-layout", "ua")
+        self.run("setxkbmap", "-layout", "ua,us")
         return self
 
     def stop(self):

@@ -1,8 +1,8 @@
 """The Windows programs under Wine, on a private X server, driven as a person would.
 
 Builds on the Linux end-to-end helpers (tests/e2e/xcard.py): the same Xvfb
-with a Ukrainian keyboard layout, the same real input through xdotool and the
-same reading of the card's window from screenshots. What is Wine's own is
+with the Ukrainian and US English keyboard layouts, the same real input
+through xdotool and the same reading of the card's window from screenshots. What is Wine's own is
 here: each test program gets a Wine prefix of its own in the build tree,
 made before any card starts, and each card is its portable folder's .exe, as
 someone who unzipped it would start it.
