@@ -34,7 +34,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Beyond what building the card needs (tools/install_packages.sh knows that).
 packages=()
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
-    packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian)
+    packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian groff-base)
     packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
     packages+=(openbox icewm wmctrl weston qt6-wayland)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The caption of a card of one's own reaches every file that carries it, and
-its pictures' panes lose the descriptions of the card's own pictures, however
+"""The caption of a card of one's own reaches every file that carries it, its
+pictures' panes lose the descriptions of the card's own pictures and its
+desktop entries, metadata and manual pages what they say of them, however
 the source is laid out (indentation, line ends); a source laid out in a way
 the build does not look for stops it instead of keeping the card's own text.
 
@@ -16,6 +17,8 @@ import unittest
 from pathlib import Path
 from xml.etree import ElementTree
 
+from season import SEASON
+
 SOURCE = Path(sys.argv[1]).resolve()
 del sys.argv[1:2]
 PROJECT = Path(__file__).resolve().parent / "card_files"
@@ -23,6 +26,7 @@ OWN = "Зі святом!"
 # Each of XML's and Qt's window-title specials, and a desktop entry's backslash.
 CAPTION = r"Олю & Петре <3 [*] \o/ ; ]=]"
 WINDOWS = ["festcard-open.ui", "festcard-locked.ui"]
+MANUALS = ["festcard-open.1", "festcard-locked.1"]
 
 
 def reindented(text, indent):
@@ -47,6 +51,11 @@ UNFIT = [
      lambda text: text.replace(f"Name={OWN}", f"Name = {OWN}"), "is left where it stands"),
     ("metainfo without the caption", "desktop/io.github.festcard.Open.metainfo.xml.in",
      lambda text: text.replace(f"<name>{OWN}</name>", "<name>Листівка</name>"), "does not hold the caption"),
+    ("the pictures' season across a line break", "desktop/io.github.festcard.Locked.metainfo.xml.in",
+     lambda text: text.replace("eight winter-holiday pictures", "eight winter-holiday\n      pictures"),
+     "pictures are described where it stands"),
+    ("the pictures described with no mark", "desktop/io.github.festcard.Open.metainfo.xml.in",
+     lambda text: text.replace("<!-- the card's own pictures -->", ""), "pictures are described where it stands"),
 ]
 
 
@@ -104,11 +113,28 @@ class CardFilesTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertIn("Name=" + CAPTION.replace("\\", "\\\\") + "\n", text)
                 self.assertNotIn(OWN, text)
+                self.assertIsNone(SEASON.search(text), text)
+                self.assertRegex(text, r"\nKeywords=greeting;card;holiday;[^\n]*\n")
         for path in sorted((SOURCE / "desktop").glob("*.metainfo.xml.in")):
             with self.subTest(metainfo=path.name):
                 result, text = self.configure(path.name.removesuffix(".in"), path.read_text(encoding="utf-8"))
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(ElementTree.fromstring(text.encode()).findtext("name"), CAPTION)
+                metainfo = ElementTree.fromstring(text.encode())
+                self.assertEqual(metainfo.findtext("name"), CAPTION)
+                self.assertIsNone(SEASON.search(text), text)
+                self.assertEqual(len(metainfo.findall("./description/p")), 4)
+
+    def test_manual_pages(self):
+        for manual in MANUALS:
+            with self.subTest(manual=manual):
+                result, text = self.configure(manual, (SOURCE / "desktop" / manual).read_text(encoding="utf-8"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIsNone(SEASON.search(text), text)
+                # As man shows it, on lines long enough to hold the caption whole.
+                shown = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-rLL=200n", "-P-cbou"], input=text,
+                                       capture_output=True, text=True, check=True).stdout
+                self.assertIn(f"captioned \u201c{CAPTION}\u201d", shown)
+                self.assertIn("a greeting card", shown)
 
     def test_a_source_laid_out_otherwise_stops_the_build(self):
         for name, source, change, culprit in UNFIT:

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """What a card of one's own carries: its eight pictures, prepared the way the
 panes want them, and nothing of the photos' metadata; and, once installed,
-desktop entries named with its caption. Where the Windows cross-build is set
+desktop entries, metadata and manual pages named with its caption and saying
+nothing of the card's own pictures, as its packages' descriptions. Where the Windows cross-build is set
 up, the same goes for the programs in the Windows zips.
 
 Usage: test_contents.py PHOTOS CARD-DIR WORD CAPTION
 """
 
 import functools
+import gzip
 import re
 import shutil
 import struct
@@ -20,6 +22,7 @@ from pathlib import Path
 from xml.etree import ElementTree
 
 from make_test_photos import LATITUDE, MARKERS
+from season import SEASON
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from no_plaintext_test import encodings  # noqa: E402
@@ -186,10 +189,26 @@ class ContentsTest(unittest.TestCase):
                     if shutil.which("desktop-file-validate"):
                         result = subprocess.run(["desktop-file-validate", str(entry)], capture_output=True, text=True)
                         self.assertEqual(result.stdout + result.stderr, "")
+                    self.assertIsNone(SEASON.search("\n".join(lines)))
             metainfos = sorted(Path(prefix, "share", "metainfo").glob("*.xml"))
             self.assertEqual(len(metainfos), 2)
             for metainfo in metainfos:
                 self.assertEqual(ElementTree.parse(metainfo).getroot().findtext("name"), CAPTION, metainfo.name)
+                self.assertIsNone(SEASON.search(metainfo.read_text(encoding="utf-8")), metainfo.name)
+            for name in NAMES:
+                with self.subTest(manual=name):
+                    manual = gzip.decompress(Path(prefix, "share", "man", "man1", f"{name}.1.gz").read_bytes())
+                    self.assertIn(f"captioned \\(lq{CAPTION}\\(rq", manual.decode())
+                    self.assertIsNone(SEASON.search(manual.decode()))
+
+    def test_package_descriptions_name_the_caption(self):
+        config = (CARD / "card" / "CPackConfig.cmake").read_text(encoding="utf-8")
+        for name in NAMES:
+            with self.subTest(package=name):
+                found = re.search(rf'set\(CPACK_DEBIAN_{name.upper()}_DESCRIPTION "((?:[^"\\]|\\.)*)"\)', config)
+                self.assertIsNotNone(found)
+                self.assertIn(f"captioned “{CAPTION}”", found.group(1))
+                self.assertIsNone(SEASON.search(found.group(1)), found.group(1))
 
 
 if __name__ == "__main__":
