@@ -6,117 +6,201 @@
 
 namespace {
 
-// The JFIF conversion, with libjpeg's constants.
-constexpr float kCrToRed = 1.40200f;
-constexpr float kCbToGreen = 0.34414f;
-constexpr float kCrToGreen = 0.71414f;
-constexpr float kCbToBlue = 1.77200f;
+// A plane's value times its weight down, keeping the high 16 bits: a level
+// in units of 1/128.
+constexpr int kSumBits = kPlaneValueBits + kDownWeightBits - 16;
+constexpr int kHalfLevel = 1 << (kSumBits - 1);
+constexpr int kMiddle = 128 << kSumBits;
+
+// The JFIF conversion, with libjpeg's constants in units of 1/16384. The
+// level's own weight is that unit, so that each channel is one sum of two
+// products, and it carries the rounding.
+constexpr int kConversionBits = 14;
+constexpr int kLumaWeight = 1 << kConversionBits;
+constexpr int kCrToRed = 22970;    // 1.40200
+constexpr int kCbToGreen = -5638;  // -0.34414
+constexpr int kCrToGreen = -11700; // -0.71414
+constexpr int kCbToBlue = 29032;   // 1.77200
+constexpr int kConvertedBits = kSumBits + kConversionBits;
 
 // A plane's row with exactly Taps rows, the missing ones of weight 0.
 template <int Taps>
 struct Padded {
-    const float* rows[Taps];
-    float weights[Taps];
+    const std::uint16_t* rows[Taps];
+    std::uint16_t weights[Taps];
 
     explicit Padded(const PlaneRow& row)
     {
         for (int t = 0; t < Taps; ++t) {
             rows[t] = t < row.taps ? row.rows[t] : row.rows[0];
-            weights[t] = t < row.taps ? row.weights[t] : 0.0f;
+            weights[t] = t < row.taps ? row.weights[t] : 0;
         }
     }
 };
 
-#ifdef FESTCARD_SSE2
-// Four pixels at once, as far as whole vectors go; returns where it stopped.
 template <int Taps>
-int packFours(std::uint32_t* out, int width, bool grey, bool ycc, const Padded<Taps>& first, const Padded<Taps>& second, const Padded<Taps>& third)
+int sumDown(const Padded<Taps>& plane, int x)
 {
-    int x = 0;
-    const auto sumDown = [&x](const Padded<Taps>& plane) {
-        __m128 sum = _mm_mul_ps(_mm_loadu_ps(plane.rows[0] + x), _mm_set1_ps(plane.weights[0]));
-        for (int t = 1; t < Taps; ++t)
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(plane.rows[t] + x), _mm_set1_ps(plane.weights[t])));
-        return sum;
-    };
-    const __m128 half = _mm_set1_ps(0.5f), middle = _mm_set1_ps(128.0f);
-    const __m128i opaque = _mm_set1_epi32(255);
-    for (; x + 4 <= width; x += 4) {
-        __m128 red = sumDown(first), green = grey ? red : sumDown(second), blue = grey ? red : sumDown(third);
-        if (ycc) {
-            const __m128 luma = red, cb = _mm_sub_ps(green, middle), cr = _mm_sub_ps(blue, middle);
-            red = _mm_add_ps(luma, _mm_mul_ps(cr, _mm_set1_ps(kCrToRed)));
-            green = _mm_sub_ps(luma, _mm_add_ps(_mm_mul_ps(cb, _mm_set1_ps(kCbToGreen)), _mm_mul_ps(cr, _mm_set1_ps(kCrToGreen))));
-            blue = _mm_add_ps(luma, _mm_mul_ps(cb, _mm_set1_ps(kCbToBlue)));
+    int sum = 0;
+    for (int t = 0; t < Taps; ++t)
+        sum += plane.rows[t][x] * plane.weights[t] >> 16;
+    return sum;
+}
+
+std::uint32_t clampedLevel(int value)
+{
+    return static_cast<std::uint32_t>(std::clamp(value, 0, 255));
+}
+
+// Each channel as the SSE2 loop computes it: products of 16-bit values
+// summed in 32 bits, shifted down with the rounding already in the sum.
+std::uint32_t convertedPixel(int luma, int cb, int cr)
+{
+    const int y = luma + kHalfLevel, blueDifference = cb - kMiddle, redDifference = cr - kMiddle;
+    const int red = (y * kLumaWeight + redDifference * kCrToRed) >> kConvertedBits;
+    const int green = (y * kLumaWeight + blueDifference * kCbToGreen + redDifference * kCrToGreen) >> kConvertedBits;
+    const int blue = (y * kLumaWeight + blueDifference * kCbToBlue) >> kConvertedBits;
+    return 0xFF000000u | clampedLevel(red) << 16 | clampedLevel(green) << 8 | clampedLevel(blue);
+}
+
+std::uint32_t plainPixel(int red, int green, int blue)
+{
+    const auto level = [](int value) { return clampedLevel((value + kHalfLevel) >> kSumBits); };
+    return 0xFF000000u | level(red) << 16 | level(green) << 8 | level(blue);
+}
+
+#ifdef FESTCARD_SSE2
+// Eight values of a plane summed down, levels in units of 1/128. The rows
+// and weights are its own copies, which the stores of pixels cannot touch,
+// so that they stay in registers.
+template <int Taps>
+struct SumsDown {
+    const std::uint16_t* rows[Taps];
+    __m128i weights[Taps];
+
+    explicit SumsDown(const Padded<Taps>& plane)
+    {
+        for (int t = 0; t < Taps; ++t) {
+            rows[t] = plane.rows[t];
+            weights[t] = _mm_set1_epi16(static_cast<short>(plane.weights[t]));
         }
-        // Truncating value + 0.5 rounds; the packs saturate to 0 and 255 and
-        // leave each pixel's bytes as blue, green, red, 255 (little-endian RGB32).
-        const __m128i b = _mm_cvttps_epi32(_mm_add_ps(blue, half));
-        const __m128i g = _mm_cvttps_epi32(_mm_add_ps(green, half));
-        const __m128i r = _mm_cvttps_epi32(_mm_add_ps(red, half));
-        const __m128i bg = _mm_packs_epi32(b, g), ra = _mm_packs_epi32(r, opaque);
-        const __m128i brbr = _mm_unpacklo_epi16(bg, ra), gaga = _mm_unpackhi_epi16(bg, ra);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(_mm_unpacklo_epi16(brbr, gaga), _mm_unpackhi_epi16(brbr, gaga)));
+    }
+    __m128i at(int x) const
+    {
+        // Written out tap by tap: GCC leaves a loop over them rolled.
+        static_assert(Taps <= PlaneRow::kMaxTaps);
+        const auto product = [&](int t) {
+            return _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x)), weights[t]);
+        };
+        __m128i sum = product(0);
+        if constexpr (Taps > 1)
+            sum = _mm_add_epi16(sum, product(1));
+        if constexpr (Taps > 2)
+            sum = _mm_add_epi16(sum, product(2));
+        if constexpr (Taps > 3)
+            sum = _mm_add_epi16(sum, product(3));
+        return sum;
+    }
+};
+
+// Eight pixels of Format_RGB32 from their levels (signed 16 bits, kept
+// within 0 to 255 here): bytes blue, green, red, 255 (little-endian).
+void storePixels(std::uint32_t* out, __m128i red, __m128i green, __m128i blue)
+{
+    const __m128i bg = _mm_packus_epi16(blue, green), ra = _mm_packus_epi16(red, _mm_set1_epi16(255));
+    const __m128i brbr = _mm_unpacklo_epi8(bg, ra), gaga = _mm_unpackhi_epi8(bg, ra);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(brbr, gaga));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi8(brbr, gaga));
+}
+
+// One channel of four pixels from pairs of 16-bit values and their weights.
+__m128i converted(__m128i pairs, __m128i weights)
+{
+    return _mm_srai_epi32(_mm_madd_epi16(pairs, weights), kConvertedBits);
+}
+
+// Eight pixels at once, as far as whole vectors go; returns where it stopped.
+template <int LumaTaps, int ChromaTaps>
+int packEights(std::uint32_t* out, int width, PlaneColours colours, const Padded<LumaTaps>& first, const Padded<ChromaTaps>& second,
+    const Padded<ChromaTaps>& third)
+{
+    const SumsDown<LumaTaps> luma(first);
+    const SumsDown<ChromaTaps> cb(second), cr(third);
+    const __m128i half = _mm_set1_epi16(kHalfLevel), middle = _mm_set1_epi16(kMiddle);
+    const auto pair = [](int low, int high) {
+        return _mm_set1_epi32(static_cast<int>(static_cast<unsigned>(high) << 16 | static_cast<std::uint16_t>(low)));
+    };
+    const __m128i toRed = pair(kLumaWeight, kCrToRed), toGreenFromCb = pair(kLumaWeight, kCbToGreen), toGreenFromCr = pair(0, kCrToGreen),
+                  toBlue = pair(kLumaWeight, kCbToBlue);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i y = _mm_add_epi16(luma.at(x), half);
+        if (colours == PlaneColours::Grey) {
+            const __m128i level = _mm_srli_epi16(y, kSumBits);
+            storePixels(out + x, level, level, level);
+        } else if (colours == PlaneColours::Rgb) {
+            storePixels(out + x, _mm_srli_epi16(y, kSumBits), _mm_srli_epi16(_mm_add_epi16(cb.at(x), half), kSumBits),
+                _mm_srli_epi16(_mm_add_epi16(cr.at(x), half), kSumBits));
+        } else {
+            const __m128i blueDifference = _mm_sub_epi16(cb.at(x), middle), redDifference = _mm_sub_epi16(cr.at(x), middle);
+            const __m128i yCrLow = _mm_unpacklo_epi16(y, redDifference), yCrHigh = _mm_unpackhi_epi16(y, redDifference);
+            const __m128i yCbLow = _mm_unpacklo_epi16(y, blueDifference), yCbHigh = _mm_unpackhi_epi16(y, blueDifference);
+            const __m128i red = _mm_packs_epi32(converted(yCrLow, toRed), converted(yCrHigh, toRed));
+            const __m128i blue = _mm_packs_epi32(converted(yCbLow, toBlue), converted(yCbHigh, toBlue));
+            const auto green = [&](__m128i yCb, __m128i yCr) {
+                return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yCb, toGreenFromCb), _mm_madd_epi16(yCr, toGreenFromCr)), kConvertedBits);
+            };
+            storePixels(out + x, red, _mm_packs_epi32(green(yCbLow, yCrLow), green(yCbHigh, yCrHigh)), blue);
+        }
     }
     return x;
 }
 #endif
 
-std::uint32_t level(float value)
-{
-    return static_cast<std::uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
-}
-
-template <int Taps>
-float sumDown(const Padded<Taps>& plane, int x)
-{
-    float sum = plane.rows[0][x] * plane.weights[0];
-    for (int t = 1; t < Taps; ++t)
-        sum += plane.rows[t][x] * plane.weights[t];
-    return sum;
-}
-
-// Four at a time with SSE2, the rest one by one.
-template <int Taps>
+// Eight at a time with SSE2, the rest one by one.
+template <int LumaTaps, int ChromaTaps>
 void pack(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
-    const bool grey = colours == PlaneColours::Grey, ycc = colours == PlaneColours::YCbCr;
-    const Padded<Taps> first(planes[0]), second(planes[grey ? 0 : 1]), third(planes[grey ? 0 : 2]);
+    const bool grey = colours == PlaneColours::Grey;
+    const Padded<LumaTaps> first(planes[0]);
+    const Padded<ChromaTaps> second(planes[grey ? 0 : 1]), third(planes[grey ? 0 : 2]);
     int x = 0;
 #ifdef FESTCARD_SSE2
-    x = packFours<Taps>(out, width, grey, ycc, first, second, third);
+    x = packEights<LumaTaps, ChromaTaps>(out, width, colours, first, second, third);
 #endif
     for (; x < width; ++x) {
-        float red = sumDown(first, x), green = grey ? red : sumDown(second, x), blue = grey ? red : sumDown(third, x);
-        if (ycc) {
-            const float luma = red, cb = green - 128.0f, cr = blue - 128.0f;
-            red = luma + cr * kCrToRed;
-            green = luma - (cb * kCbToGreen + cr * kCrToGreen);
-            blue = luma + cb * kCbToBlue;
-        }
-        out[x] = 0xFF000000u | level(red) << 16 | level(green) << 8 | level(blue);
+        const int luma = sumDown(first, x);
+        if (grey)
+            out[x] = plainPixel(luma, luma, luma);
+        else if (colours == PlaneColours::Rgb)
+            out[x] = plainPixel(luma, sumDown(second, x), sumDown(third, x));
+        else
+            out[x] = convertedPixel(luma, sumDown(second, x), sumDown(third, x));
     }
 }
 
-// The most taps of any plane the pixels use.
-int mostTaps(PlaneColours colours, const PlaneRow planes[3])
+template <int LumaTaps>
+void packForChroma(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
-    int taps = planes[0].taps;
-    if (colours != PlaneColours::Grey)
-        for (int c = 1; c < 3; ++c)
-            taps = std::max(taps, planes[c].taps);
-    return taps;
+    const int chromaTaps = colours == PlaneColours::Grey ? 1 : std::max(planes[1].taps, planes[2].taps);
+    switch (chromaTaps) {
+    case 1: return pack<LumaTaps, 1>(out, width, colours, planes);
+    case 2: return pack<LumaTaps, 2>(out, width, colours, planes);
+    case 3: return pack<LumaTaps, 3>(out, width, colours, planes);
+    default: return pack<LumaTaps, 4>(out, width, colours, planes);
+    }
 }
 
 } // namespace
 
 void PackRgb32(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
-    // The sums down unroll for the most taps of any plane.
-    switch (mostTaps(colours, planes)) {
-    case 1: return pack<1>(out, width, colours, planes);
-    case 2: return pack<2>(out, width, colours, planes);
-    case 3: return pack<3>(out, width, colours, planes);
-    default: return pack<4>(out, width, colours, planes);
+    // The sums down unroll for the taps of the first plane and the most of
+    // the other two, which share their sampling in every picture of colour.
+    switch (planes[0].taps) {
+    case 1: return packForChroma<1>(out, width, colours, planes);
+    case 2: return packForChroma<2>(out, width, colours, planes);
+    case 3: return packForChroma<3>(out, width, colours, planes);
+    default: return packForChroma<4>(out, width, colours, planes);
     }
 }

@@ -9,13 +9,22 @@ enum class PlaneColours {
     YCbCr, // JPEG's luma and colour differences
 };
 
+// Between resampling across and down a plane's values are in fixed point,
+// eight values to an SSE2 register: levels from 0 to 255 in units of 1/256
+// (unsigned 16 bits), and the weights down in units of 1/32768, adding up
+// to exactly 1. A value times its weight, in the high 16 bits of the
+// product, is then a level in units of 1/128, and any sum of them fits
+// signed 16 bits.
+constexpr int kPlaneValueBits = 8;
+constexpr int kDownWeightBits = 15;
+
 // One output row of a plane, still to be summed down: the weighted sum of
-// up to four rows of values from 0 to 255.
+// up to four rows of values.
 struct PlaneRow {
     static constexpr int kMaxTaps = 4;
     int taps = 0;
-    const float* rows[kMaxTaps] = {};
-    float weights[kMaxTaps] = {};
+    const std::uint16_t* rows[kMaxTaps] = {};
+    std::uint16_t weights[kMaxTaps] = {};
 };
 
 // One row of QImage::Format_RGB32 pixels from that row of each plane (one

@@ -51,9 +51,15 @@ void forSamples(int natural, int samples, int factor, int target, int x, Use use
     });
 }
 
+// Across in units of 1/16384, the unit of the sums (pmaddwd) in which each
+// output is rounded to 1/256 of a level.
+constexpr int kAcrossWeightBits = 14;
+constexpr int kAcrossShift = kAcrossWeightBits - kPlaneValueBits;
+constexpr int kAcrossHalf = 1 << (kAcrossShift - 1);
+
 // Across, on one input row: each output sample is the sum of `stride`
-// samples from its first times their whole-number weights.
-void filterAcross(float* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
+// samples from its first times their weights.
+void filterAcross(std::uint16_t* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
 {
     const int count = int(firsts.size());
     const int* first = firsts.data();
@@ -62,30 +68,48 @@ void filterAcross(float* out, const std::uint8_t* in, const std::vector<int>& fi
     if (stride == 4) {
         // Four output samples at once: their four samples each, widened to
         // 16 bits, two outputs to a register, multiplied and summed in pairs
-        // (pmaddwd), then the pairs of pairs summed.
-        const __m128i zero = _mm_setzero_si128();
+        // (pmaddwd), then the pairs of pairs summed. Eight sums, less half
+        // the largest value, fit a signed pack; the sign bit puts it back.
+        const __m128i zero = _mm_setzero_si128(), offset = _mm_set1_epi32(kAcrossHalf - (0x8000 << kAcrossShift));
+        const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
         const auto samples = [&](int j) {
             return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + first[j])), zero);
         };
-        for (; x + 4 <= count; x += 4) {
-            const __m128i* w = reinterpret_cast<const __m128i*>(weights + std::size_t(x) * 4);
-            const __m128i ab = _mm_madd_epi16(_mm_unpacklo_epi64(samples(x), samples(x + 1)), _mm_loadu_si128(w));
-            const __m128i cd = _mm_madd_epi16(_mm_unpacklo_epi64(samples(x + 2), samples(x + 3)), _mm_loadu_si128(w + 1));
+        const auto four = [&](int j) {
+            const __m128i* w = reinterpret_cast<const __m128i*>(weights + std::size_t(j) * 4);
+            const __m128i ab = _mm_madd_epi16(_mm_unpacklo_epi64(samples(j), samples(j + 1)), _mm_loadu_si128(w));
+            const __m128i cd = _mm_madd_epi16(_mm_unpacklo_epi64(samples(j + 2), samples(j + 3)), _mm_loadu_si128(w + 1));
             const __m128 pairsAb = _mm_castsi128_ps(ab), pairsCd = _mm_castsi128_ps(cd);
             const __m128i low = _mm_castps_si128(_mm_shuffle_ps(pairsAb, pairsCd, _MM_SHUFFLE(2, 0, 2, 0)));
             const __m128i high = _mm_castps_si128(_mm_shuffle_ps(pairsAb, pairsCd, _MM_SHUFFLE(3, 1, 3, 1)));
-            _mm_storeu_ps(out + x, _mm_cvtepi32_ps(_mm_add_epi32(low, high)));
-        }
+            return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(low, high), offset), kAcrossShift);
+        };
+        for (; x + 8 <= count; x += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(_mm_packs_epi32(four(x), four(x + 4)), sign));
     }
 #endif
     for (; x < count; ++x) {
         const std::uint8_t* samples = in + first[x];
         const std::int16_t* weight = weights + std::size_t(x) * stride;
-        std::int32_t sum = 0;
+        std::int32_t sum = kAcrossHalf;
         for (int t = 0; t < stride; ++t)
             sum += samples[t] * weight[t];
-        out[x] = float(sum);
+        out[x] = static_cast<std::uint16_t>(sum >> kAcrossShift);
     }
+}
+
+// The weights of one output sample in whole units, rounded, the largest
+// taking what rounding left over so that they add up to exactly one unit.
+template <typename Weight>
+void toFixedPoint(Weight* out, const double* weights, int count, int unit)
+{
+    int sum = 0, largest = 0;
+    for (int t = 0; t < count; ++t) {
+        out[t] = static_cast<Weight>(std::lround(weights[t] * unit));
+        sum += out[t];
+        largest = out[t] > out[largest] ? t : largest;
+    }
+    out[largest] = static_cast<Weight>(out[largest] + unit - sum);
 }
 
 } // namespace
@@ -117,10 +141,6 @@ PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int fact
     return axis;
 }
 
-// Across in whole numbers: for a plane at full size that is reduced the
-// weights are the overlaps themselves, exact; otherwise 14-bit fixed point,
-// each output's weights adding up to exactly 1. Down in floats, with the unit
-// of the weights across folded in.
 struct PlaneResampler::Filters {
     int acrossStride = 0;
     std::vector<int> acrossFirsts;
@@ -128,40 +148,31 @@ struct PlaneResampler::Filters {
     int downTaps = 0;
     int downStride = 0;
     std::vector<int> downFirsts;
-    std::vector<float> downWeights;
+    std::vector<std::uint16_t> downWeights;
 
     Filters(QSize natural, QSize plane, QSize factor, QSize target)
     {
         const Axis across = MakeAxis(natural.width(), plane.width(), factor.width(), target.width(), 4);
-        const bool overlaps = factor.width() == 1 && target.width() <= natural.width();
-        const double unit = overlaps ? natural.width() : 16384.0;
         acrossStride = across.stride;
         acrossFirsts = across.firsts;
         acrossWeights.resize(across.weights.size());
-        for (std::size_t x = 0; x < across.firsts.size(); ++x) {
-            std::int16_t* weights = acrossWeights.data() + x * across.stride;
-            int sum = 0, largest = 0;
-            for (int t = 0; t < across.stride; ++t) {
-                weights[t] = static_cast<std::int16_t>(std::lround(across.weights[x * across.stride + t] * unit));
-                sum += weights[t];
-                largest = weights[t] > weights[largest] ? t : largest;
-            }
-            weights[largest] = static_cast<std::int16_t>(weights[largest] + int(unit) - sum);
-        }
+        for (std::size_t x = 0; x < across.firsts.size(); ++x)
+            toFixedPoint(acrossWeights.data() + x * across.stride, across.weights.data() + x * across.stride, across.stride, 1 << kAcrossWeightBits);
 
         const Axis down = MakeAxis(natural.height(), plane.height(), factor.height(), target.height(), 1);
         downTaps = down.taps;
         downStride = down.stride;
         downFirsts = down.firsts;
-        for (const double weight : down.weights)
-            downWeights.push_back(static_cast<float>(weight / unit));
+        downWeights.resize(down.weights.size());
+        for (std::size_t y = 0; y < down.firsts.size(); ++y)
+            toFixedPoint(downWeights.data() + y * down.stride, down.weights.data() + y * down.stride, down.stride, 1 << kDownWeightBits);
     }
 
     // What the weights take in memory.
     std::size_t Bytes() const
     {
         return sizeof(Filters) + acrossFirsts.size() * sizeof(int) + acrossWeights.size() * sizeof(std::int16_t)
-            + downFirsts.size() * sizeof(int) + downWeights.size() * sizeof(float);
+            + downFirsts.size() * sizeof(int) + downWeights.size() * sizeof(std::uint16_t);
     }
 
     // Pictures of one size share their planes' sizes, and so their weights:
@@ -205,8 +216,9 @@ void PlaneResampler::Start(QSize natural, QSize plane, QSize factor, QSize targe
     // Enough rows for the block being read, the taps of the output row
     // waiting for it, and a block's lag behind another plane.
     m_ringRows = 2 * (rowsAtOnce + m_filters->downTaps);
-    m_filtered.assign(static_cast<std::size_t>(m_ringRows) * target.width(), 0.0f);
-    m_out.assign(static_cast<std::size_t>(target.width()), 0.0f);
+    m_filtered.assign(static_cast<std::size_t>(m_ringRows) * target.width(), 0);
+    m_out.assign(static_cast<std::size_t>(target.width()), 0);
+    m_sums.assign(m_filters->downTaps > PlaneRow::kMaxTaps ? m_out.size() : 0, 0);
 }
 
 std::uint8_t* PlaneResampler::Row(int i)
@@ -241,7 +253,7 @@ PlaneRow PlaneResampler::Next()
     const Filters& filters = *m_filters;
     const int row = m_next++;
     const int first = filters.downFirsts[static_cast<std::size_t>(row)];
-    const float* weights = filters.downWeights.data() + static_cast<std::size_t>(row) * filters.downStride;
+    const std::uint16_t* weights = filters.downWeights.data() + static_cast<std::size_t>(row) * filters.downStride;
     const auto tapRow = [&](int t) {
         return m_filtered.data() + static_cast<std::size_t>((first + t) % m_ringRows) * m_out.size();
     };
@@ -254,15 +266,18 @@ PlaneRow PlaneResampler::Next()
         }
         return next;
     }
-    // Larger reductions: summed here, a row at a time.
-    std::fill(m_out.begin(), m_out.end(), 0.0f);
+    // Larger reductions: summed here in 32 bits, a row at a time, then
+    // rounded back to the values of a row across.
+    std::fill(m_sums.begin(), m_sums.end(), 1u << (kDownWeightBits - 1));
     for (int t = 0; t < filters.downTaps; ++t) {
-        const float* samples = tapRow(t);
-        for (std::size_t i = 0; i < m_out.size(); ++i)
-            m_out[i] += samples[i] * weights[t];
+        const std::uint16_t* samples = tapRow(t);
+        for (std::size_t i = 0; i < m_sums.size(); ++i)
+            m_sums[i] += std::uint32_t(samples[i]) * weights[t];
     }
+    for (std::size_t i = 0; i < m_out.size(); ++i)
+        m_out[i] = static_cast<std::uint16_t>(m_sums[i] >> kDownWeightBits);
     next.taps = 1;
     next.rows[0] = m_out.data();
-    next.weights[0] = 1.0f;
+    next.weights[0] = 1 << kDownWeightBits;
     return next;
 }

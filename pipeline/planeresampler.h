@@ -20,7 +20,8 @@
 // full-size area it covers, partly covered pixels weighted by their share; a
 // larger output interpolates linearly between pixel centres. Both steps are
 // folded into one set of weights for each axis: every input row is filtered
-// across as it arrives, and the output rows down from those.
+// across as it arrives, and the output rows down from those. Both run in
+// fixed point (pixelpacking.h), to 1/256 of a level across and 1/128 down.
 class PlaneResampler {
 public:
     // natural: the full picture's size; plane: this plane's size in samples;
@@ -38,8 +39,8 @@ public:
     // Whether output row `row` can be made from the rows that have arrived.
     bool Ready(int row) const;
 
-    // The next output row, target.width() values from 0 to 255 once its
-    // rows are summed down (which packing the pixels does).
+    // The next output row, target.width() levels once its rows are summed
+    // down (which packing the pixels does).
     PlaneRow Next();
 
 private:
@@ -64,9 +65,10 @@ private:
     struct Filters;
     std::shared_ptr<const Filters> m_filters;
 
-    std::vector<float> m_filtered; // a ring of m_ringRows input rows, filtered across
+    std::vector<std::uint16_t> m_filtered; // a ring of m_ringRows input rows, filtered across
     int m_ringRows = 0;
     int m_arrived = 0;
     int m_next = 0;
-    std::vector<float> m_out; // a row summed down, for reductions of many rows
+    std::vector<std::uint16_t> m_out; // a row summed down, for reductions of many rows
+    std::vector<std::uint32_t> m_sums; // its sums
 };

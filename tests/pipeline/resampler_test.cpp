@@ -72,7 +72,7 @@ Plane resample(const Plane& plane, QSize natural, QSize factor, QSize target, in
                 double value = 0;
                 for (int t = 0; t < next.taps; ++t)
                     value += double(next.rows[t][x]) * next.weights[t];
-                out.samples.push_back(value);
+                out.samples.push_back(std::ldexp(value, -(kPlaneValueBits + kDownWeightBits)));
             }
         }
     }
@@ -95,9 +95,9 @@ private slots:
         QTest::addColumn<QSize>("target");
         QTest::addColumn<std::vector<double>>("expected");
         QTest::addColumn<double>("tolerance");
-        // Whole-number overlaps, for a plane at full size that is reduced,
-        // are as exact as single precision; everything else has 14-bit
-        // weights across, within a few hundredths of a level.
+        // Weights of 14 bits across and 15 down: reductions by whole
+        // halves and thirds within a thousandth of a level, everything else
+        // within a few hundredths.
         QTest::newRow("same size") << QSize(3, 2) << QSize(1, 1) << std::vector<double> { 10, 20, 30, 40, 50, 60 }
                                    << QSize(3, 2) << std::vector<double> { 10, 20, 30, 40, 50, 60 } << 1e-3;
         // Each output pixel is the mean of a 2 x 2 square.
@@ -164,8 +164,8 @@ private slots:
 
     void reducesToTheAreaMean()
     {
-        // A plane at full size, reduced: whole-number overlaps, as exact as
-        // single precision.
+        // A plane at full size, reduced: the mean of each output's area, to
+        // the rounding of 14-bit weights across and 15-bit weights down.
         QFETCH(QSize, natural);
         QFETCH(QSize, target);
         const Plane plane = noise(natural, 7);
@@ -176,7 +176,7 @@ private slots:
             for (int y = 0; y < target.height(); ++y) {
                 for (int x = 0; x < target.width(); ++x) {
                     const double expected = AreaMean(image, target, x, y, qRed);
-                    if (std::abs(out.at(x, y) - expected) > 1e-3)
+                    if (std::abs(out.at(x, y) - expected) > 0.02)
                         QFAIL(qPrintable(QStringLiteral("(%1, %2) in blocks of %3: %4, not %5").arg(x).arg(y).arg(rowsAtOnce).arg(out.at(x, y)).arg(expected)));
                 }
             }
@@ -234,9 +234,10 @@ private slots:
         const int grey = int(PlaneColours::Grey), rgb = int(PlaneColours::Rgb), ycc = int(PlaneColours::YCbCr);
         QTest::newRow("grey") << grey << QList<float> { 99.4f, 0, 0 } << qRgb(99, 99, 99);
         QTest::newRow("grey rounds to the nearest level") << grey << QList<float> { 99.6f, 0, 0 } << qRgb(100, 100, 100);
-        QTest::newRow("grey below black") << grey << QList<float> { -3.0f, 0, 0 } << qRgb(0, 0, 0);
+        QTest::newRow("grey black") << grey << QList<float> { 0, 0, 0 } << qRgb(0, 0, 0);
+        QTest::newRow("grey rounding up to 256 stays white") << grey << QList<float> { 255.9f, 0, 0 } << qRgb(255, 255, 255);
         QTest::newRow("rgb") << rgb << QList<float> { 10.2f, 200.7f, 255.2f } << qRgb(10, 201, 255);
-        QTest::newRow("rgb out of range") << rgb << QList<float> { 300.0f, -0.6f, 254.7f } << qRgb(255, 0, 255);
+        QTest::newRow("rgb at the ends") << rgb << QList<float> { 255.9f, 0.4f, 254.7f } << qRgb(255, 0, 255);
         QTest::newRow("mid grey") << ycc << QList<float> { 128, 128, 128 } << qRgb(128, 128, 128);
         QTest::newRow("white") << ycc << QList<float> { 255, 128, 128 } << qRgb(255, 255, 255);
         QTest::newRow("red") << ycc << QList<float> { 76.245f, 84.972f, 255.5f } << qRgb(255, 0, 0);
@@ -248,22 +249,22 @@ private slots:
     void packsPixels()
     {
         // The same values in every pixel of rows of several widths, so that
-        // both the four-at-a-time loop and the one for the rest are used,
-        // each value the sum of one to four rows down: row t holds (t + 1)
-        // times the value, with a weight of 1 / (taps * (t + 1)).
+        // both the eight-at-a-time loop and the one for the rest are used,
+        // each value the sum of one to four rows down: every row holds it,
+        // and the weights share the whole.
         QFETCH(int, colours);
         QFETCH(QList<float>, values);
         QFETCH(QRgb, pixel);
         for (const int taps : { 1, 2, 3, 4 }) {
-            for (const int width : { 1, 4, 7, 13 }) {
-                std::vector<float> rows[3][PlaneRow::kMaxTaps];
+            for (const int width : { 1, 8, 11, 21 }) {
+                std::vector<std::uint16_t> rows[3];
                 PlaneRow planes[3];
                 for (int c = 0; c < 3; ++c) {
+                    rows[c].assign(std::size_t(width), std::uint16_t(std::lround(std::ldexp(values[c], kPlaneValueBits))));
                     planes[c].taps = taps;
                     for (int t = 0; t < taps; ++t) {
-                        rows[c][t].assign(std::size_t(width), values[c] * float(t + 1));
-                        planes[c].rows[t] = rows[c][t].data();
-                        planes[c].weights[t] = 1.0f / float(taps * (t + 1));
+                        planes[c].rows[t] = rows[c].data();
+                        planes[c].weights[t] = std::uint16_t(((1 << kDownWeightBits) + t) / taps);
                     }
                 }
                 std::vector<std::uint32_t> out(std::size_t(width), 0);
