@@ -57,6 +57,24 @@ constexpr int kAcrossWeightBits = 14;
 constexpr int kAcrossShift = kAcrossWeightBits - kPlaneValueBits;
 constexpr int kAcrossHalf = 1 << (kAcrossShift - 1);
 
+// A row of the same width: each sample is its own output, which the sums
+// below would make of it too.
+void copyAcross(std::uint16_t* out, const std::uint8_t* in, int count)
+{
+    int x = 0;
+#ifdef FESTCARD_SSE2
+    // A byte under a zero byte is the sample times 256.
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= count; x += 16) {
+        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(zero, samples));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_unpackhi_epi8(zero, samples));
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = static_cast<std::uint16_t>(in[x] << kPlaneValueBits);
+}
+
 // Across, on one input row: each output sample is the sum of `stride`
 // samples from its first times their weights.
 void filterAcross(std::uint16_t* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
@@ -142,6 +160,7 @@ PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int fact
 }
 
 struct PlaneResampler::Filters {
+    bool acrossIsCopy = false; // each output the sample below it, whole
     int acrossStride = 0;
     std::vector<int> acrossFirsts;
     std::vector<std::int16_t> acrossWeights;
@@ -158,6 +177,9 @@ struct PlaneResampler::Filters {
         acrossWeights.resize(across.weights.size());
         for (std::size_t x = 0; x < across.firsts.size(); ++x)
             toFixedPoint(acrossWeights.data() + x * across.stride, across.weights.data() + x * across.stride, across.stride, 1 << kAcrossWeightBits);
+        acrossIsCopy = true;
+        for (std::size_t x = 0; x < across.firsts.size(); ++x)
+            acrossIsCopy = acrossIsCopy && across.firsts[x] == int(x) && acrossWeights[x * across.stride] == 1 << kAcrossWeightBits;
 
         const Axis down = MakeAxis(natural.height(), plane.height(), factor.height(), target.height(), 1);
         downTaps = down.taps;
@@ -237,8 +259,11 @@ void PlaneResampler::Arrived()
         const int y = m_arrived + i;
         if (m_next < int(filters.downFirsts.size()) && y - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
             throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
-        filterAcross(m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width, Row(i), filters.acrossFirsts,
-            filters.acrossWeights.data(), filters.acrossStride);
+        std::uint16_t* filtered = m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width;
+        if (filters.acrossIsCopy)
+            copyAcross(filtered, Row(i), int(width));
+        else
+            filterAcross(filtered, Row(i), filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride);
     }
     m_arrived += m_rowsAtOnce;
 }
