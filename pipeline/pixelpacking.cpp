@@ -12,16 +12,13 @@ constexpr int kSumBits = kPlaneValueBits + kDownWeightBits - 16;
 constexpr int kHalfLevel = 1 << (kSumBits - 1);
 constexpr int kMiddle = 128 << kSumBits;
 
-// The JFIF conversion, with libjpeg's constants in units of 1/16384. The
-// level's own weight is that unit, so that each channel is one sum of two
-// products, and it carries the rounding.
-constexpr int kConversionBits = 14;
-constexpr int kLumaWeight = 1 << kConversionBits;
-constexpr int kCrToRed = 22970;    // 1.40200
-constexpr int kCbToGreen = -5638;  // -0.34414
-constexpr int kCrToGreen = -11700; // -0.71414
-constexpr int kCbToBlue = 29032;   // 1.77200
-constexpr int kConvertedBits = kSumBits + kConversionBits;
+// The JFIF conversion, with libjpeg's constants: each the whole number of
+// times the difference, plus its fraction in units of 1/32768, which the
+// high half of a 16-bit product (pmulhw) with twice the difference gives.
+constexpr int kCrToRed = 13173;   // 1.40200
+constexpr int kCbToGreen = 11277; // 0.34414, taken away
+constexpr int kCrToGreen = 23401; // 0.71414, taken away
+constexpr int kCbToBlue = 25297;  // 1.77200
 
 // A plane's row with exactly Taps rows, the missing ones of weight 0.
 template <int Taps>
@@ -52,14 +49,26 @@ std::uint32_t clampedLevel(int value)
     return static_cast<std::uint32_t>(std::clamp(value, 0, 255));
 }
 
-// Each channel as the SSE2 loop computes it: products of 16-bit values
-// summed in 32 bits, shifted down with the rounding already in the sum.
+// The high half of a product of two signed 16-bit values.
+int highHalf(int a, int b)
+{
+    return a * b >> 16;
+}
+
+int saturated(int value)
+{
+    return std::clamp(value, -32768, 32767);
+}
+
+// Each channel as the SSE2 loop computes it, in signed 16 bits: the
+// differences' shares summed first, which cannot overflow, then added to
+// the level with saturation, which keeps what lies beyond white at white.
 std::uint32_t convertedPixel(int luma, int cb, int cr)
 {
     const int y = luma + kHalfLevel, blueDifference = cb - kMiddle, redDifference = cr - kMiddle;
-    const int red = (y * kLumaWeight + redDifference * kCrToRed) >> kConvertedBits;
-    const int green = (y * kLumaWeight + blueDifference * kCbToGreen + redDifference * kCrToGreen) >> kConvertedBits;
-    const int blue = (y * kLumaWeight + blueDifference * kCbToBlue) >> kConvertedBits;
+    const int red = saturated(y + redDifference + highHalf(2 * redDifference, kCrToRed)) >> kSumBits;
+    const int green = saturated(y - (highHalf(2 * blueDifference, kCbToGreen) + highHalf(2 * redDifference, kCrToGreen))) >> kSumBits;
+    const int blue = saturated(y + blueDifference + highHalf(2 * blueDifference, kCbToBlue)) >> kSumBits;
     return 0xFF000000u | clampedLevel(red) << 16 | clampedLevel(green) << 8 | clampedLevel(blue);
 }
 
@@ -113,12 +122,6 @@ void storePixels(std::uint32_t* out, __m128i red, __m128i green, __m128i blue)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi8(brbr, gaga));
 }
 
-// One channel of four pixels from pairs of 16-bit values and their weights.
-__m128i converted(__m128i pairs, __m128i weights)
-{
-    return _mm_srai_epi32(_mm_madd_epi16(pairs, weights), kConvertedBits);
-}
-
 // Eight pixels at once, as far as whole vectors go; returns where it stopped.
 template <int LumaTaps, int ChromaTaps>
 int packEights(std::uint32_t* out, int width, PlaneColours colours, const Padded<LumaTaps>& first, const Padded<ChromaTaps>& second,
@@ -127,31 +130,33 @@ int packEights(std::uint32_t* out, int width, PlaneColours colours, const Padded
     const SumsDown<LumaTaps> luma(first);
     const SumsDown<ChromaTaps> cb(second), cr(third);
     const __m128i half = _mm_set1_epi16(kHalfLevel), middle = _mm_set1_epi16(kMiddle);
-    const auto pair = [](int low, int high) {
-        return _mm_set1_epi32(static_cast<int>(static_cast<unsigned>(high) << 16 | static_cast<std::uint16_t>(low)));
-    };
-    const __m128i toRed = pair(kLumaWeight, kCrToRed), toGreenFromCb = pair(kLumaWeight, kCbToGreen), toGreenFromCr = pair(0, kCrToGreen),
-                  toBlue = pair(kLumaWeight, kCbToBlue);
+    const __m128i toRed = _mm_set1_epi16(kCrToRed), toGreenFromCb = _mm_set1_epi16(kCbToGreen), toGreenFromCr = _mm_set1_epi16(kCrToGreen),
+                  toBlue = _mm_set1_epi16(kCbToBlue);
+    // One loop for each kind of plane, so that none asks at every step.
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m128i y = _mm_add_epi16(luma.at(x), half);
-        if (colours == PlaneColours::Grey) {
+    const auto eachEight = [&](auto pixelsAt) {
+        for (; x + 8 <= width; x += 8)
+            pixelsAt(_mm_add_epi16(luma.at(x), half));
+    };
+    if (colours == PlaneColours::Grey) {
+        eachEight([&](__m128i y) {
             const __m128i level = _mm_srli_epi16(y, kSumBits);
             storePixels(out + x, level, level, level);
-        } else if (colours == PlaneColours::Rgb) {
+        });
+    } else if (colours == PlaneColours::Rgb) {
+        eachEight([&](__m128i y) {
             storePixels(out + x, _mm_srli_epi16(y, kSumBits), _mm_srli_epi16(_mm_add_epi16(cb.at(x), half), kSumBits),
                 _mm_srli_epi16(_mm_add_epi16(cr.at(x), half), kSumBits));
-        } else {
+        });
+    } else {
+        eachEight([&](__m128i y) {
             const __m128i blueDifference = _mm_sub_epi16(cb.at(x), middle), redDifference = _mm_sub_epi16(cr.at(x), middle);
-            const __m128i yCrLow = _mm_unpacklo_epi16(y, redDifference), yCrHigh = _mm_unpackhi_epi16(y, redDifference);
-            const __m128i yCbLow = _mm_unpacklo_epi16(y, blueDifference), yCbHigh = _mm_unpackhi_epi16(y, blueDifference);
-            const __m128i red = _mm_packs_epi32(converted(yCrLow, toRed), converted(yCrHigh, toRed));
-            const __m128i blue = _mm_packs_epi32(converted(yCbLow, toBlue), converted(yCbHigh, toBlue));
-            const auto green = [&](__m128i yCb, __m128i yCr) {
-                return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yCb, toGreenFromCb), _mm_madd_epi16(yCr, toGreenFromCr)), kConvertedBits);
-            };
-            storePixels(out + x, red, _mm_packs_epi32(green(yCbLow, yCrLow), green(yCbHigh, yCrHigh)), blue);
-        }
+            const __m128i twiceBlue = _mm_add_epi16(blueDifference, blueDifference), twiceRed = _mm_add_epi16(redDifference, redDifference);
+            const __m128i red = _mm_adds_epi16(y, _mm_add_epi16(redDifference, _mm_mulhi_epi16(twiceRed, toRed)));
+            const __m128i green = _mm_subs_epi16(y, _mm_add_epi16(_mm_mulhi_epi16(twiceBlue, toGreenFromCb), _mm_mulhi_epi16(twiceRed, toGreenFromCr)));
+            const __m128i blue = _mm_adds_epi16(y, _mm_add_epi16(blueDifference, _mm_mulhi_epi16(twiceBlue, toBlue)));
+            storePixels(out + x, _mm_srai_epi16(red, kSumBits), _mm_srai_epi16(green, kSumBits), _mm_srai_epi16(blue, kSumBits));
+        });
     }
     return x;
 }
