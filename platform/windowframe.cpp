@@ -1,5 +1,10 @@
 #include "windowframe.h"
 
+#include "screenfit.h"
+#include "x11frameextents.h"
+#include "x11windowhints.h"
+
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -33,7 +38,7 @@ QMargins OuterFrameMargins(QWindow* window)
         logical(outer.right - origin.x - client.right), logical(outer.bottom - origin.y - client.bottom));
 }
 
-QMargins FrameBeforeShown(QWidget* window)
+QMargins FrameBeforeShown(QWidget* window, QSize)
 {
     window->winId();
     return OuterFrameMargins(window->windowHandle());
@@ -48,9 +53,17 @@ void MoveOuterFrameTo(QWindow* window, QPoint topLeft)
 
 #else
 
-QMargins FrameBeforeShown(QWidget*)
+QMargins FrameBeforeShown(QWidget* window, QSize available)
 {
-    return {};
+    // Where the client area fits as it is, the window is not scaled, and
+    // the frame is fitted once drawn.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || ScaleToFit(window->size(), {}, available) == LayoutScale {})
+        return {};
+    window->winId();
+    // The window manager counts the decorations that the window's hints ask for.
+    AdvertiseOffersToX11(window->windowHandle());
+    return RequestX11FrameExtents(window->windowHandle());
 }
 
 QMargins OuterFrameMargins(QWindow* window)

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QSize>
 
 class QRect;
 class QScreen;
@@ -19,10 +20,14 @@ QMargins OuterFrameMargins(QWindow* window);
 void MoveOuterFrameTo(QWindow* window, QPoint topLeft);
 
 // The outer frame of a top-level widget's window before it is first shown,
-// as far as the system knows it then: on Windows the frame Windows gives the
-// window's style and screen (creating the native window for it); elsewhere
-// none, as a window manager frames a window only once it is shown.
-QMargins FrameBeforeShown(QWidget* window);
+// as far as the system knows it then, for fitting the window into an area
+// of the size available: on Windows the frame Windows gives the window's
+// style and screen (creating the native window for it); under an X11 window
+// manager that tells it, the frame it will draw, asked for (creating the
+// native window) only where the client area alone cannot fit, as asking
+// waits for its answer; elsewhere none, as a window manager frames a window
+// only once it is shown.
+QMargins FrameBeforeShown(QWidget* window, QSize available);
 
 // The screen's available area in logical pixels, as far as whole device
 // pixels reach: at a fractional scale Qt rounds it up past the screen's edge.

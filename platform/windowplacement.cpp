@@ -85,9 +85,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Show:
-        // The native window exists now and is not yet mapped. Qt's own
-        // window manager hints are right for a window that can change its size.
-            if (m_awaitingFrame && FixedSize())
+        // The native window exists now and is not yet mapped.
+        if (m_awaitingFrame)
             AdvertiseOffersToX11(window);
         if (m_awaitingFrame && window)
             window->installEventFilter(this);

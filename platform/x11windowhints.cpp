@@ -6,11 +6,9 @@
 #include <QWindow>
 
 #if defined(FESTCARD_X11) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
+#include "x11atoms.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -32,15 +30,6 @@ enum : std::uint32_t {
     kDecorationMaximize = 1u << 6,
 };
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, std::uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 }
 
 void AdvertiseOffersToX11(QWindow* window)
@@ -50,10 +39,15 @@ void AdvertiseOffersToX11(QWindow* window)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !window || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
+    // Qt's own hints are right for a window that can change its size.
+    if (window->minimumSize() != window->maximumSize())
+        return;
     xcb_connection_t* connection = x11->connection();
     if (!connection)
         return;
-    const xcb_atom_t motifHints = atom(connection, "_MOTIF_WM_HINTS");
+    const char* const name[] = { "_MOTIF_WM_HINTS" };
+    xcb_atom_t motifHints;
+    InternX11Atoms(connection, name, { &motifHints, 1 });
     if (motifHints == XCB_ATOM_NONE)
         return;
     const WindowOffers offers = OffersOf(*window);

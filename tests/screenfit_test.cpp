@@ -59,6 +59,14 @@ private slots:
         QTest::newRow("too narrow: the width decides") << card << frame << QSize(700, 1000) << 694 << 810;
         QTest::newRow("too narrow and too low: the tighter decides") << card << frame << QSize(700, 500) << 475 << 650;
         QTest::newRow("scale factor 2 on 1920 x 1080, no frame") << card << QMargins() << QSize(960, 540) << 540 << 650;
+        // What X11 window managers say they will draw, at scale factor 2 in
+        // logical pixels, rounded up.
+        QTest::newRow("scale factor 2 on 1920 x 1080 under openbox")
+            << card << QMargins(1, 10, 1, 1) << QSize(960, 540) << 529 << 650;
+        QTest::newRow("scale factor 2 on 1920 x 1080 under icewm, above its task bar")
+            << card << QMargins(1, 11, 1, 1) << QSize(960, 527) << 515 << 650;
+        QTest::newRow("scale factor 2 on 1920 x 1080 under metacity")
+            << card << QMargins(3, 12, 3, 3) << QSize(960, 540) << 525 << 650;
         QTest::newRow("no room inside the frame: unchanged") << card << frame << QSize(5, 20) << 1 << 1;
     }
 

@@ -12,6 +12,7 @@ _NET_WM_ALLOWED_ACTIONS, its state from _NET_WM_STATE. Requests go as any
 program or pager sends them: xdotool for sizes and places, wmctrl for states.
 """
 
+import ctypes
 import os
 import re
 import shutil
@@ -89,6 +90,62 @@ class WindowManager:
 
     def stop(self):
         xcard._stop(self.process)
+
+
+class _Cookie(ctypes.Structure):
+    _fields_ = [("sequence", ctypes.c_uint)]
+
+
+class _AtomReply(ctypes.Structure):
+    _fields_ = [("response_type", ctypes.c_uint8), ("pad", ctypes.c_uint8), ("sequence", ctypes.c_uint16),
+                ("length", ctypes.c_uint32), ("atom", ctypes.c_uint32)]
+
+
+def claim_a_window_manager(server, supported):
+    """Makes the root window say what a window manager says of itself, that
+    it runs and supports the atoms named, with none there to answer: the
+    root is its own check window. xprop cannot write a WINDOW property, so
+    this goes through libxcb; the server keeps the properties once the
+    connection is closed (it is not reset)."""
+    xcb = ctypes.CDLL("libxcb.so.1")
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    xcb.xcb_intern_atom.restype = _Cookie
+    xcb.xcb_intern_atom.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_char_p]
+    xcb.xcb_intern_atom_reply.restype = ctypes.POINTER(_AtomReply)
+    xcb.xcb_intern_atom_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
+    xcb.xcb_change_property.restype = _Cookie
+    xcb.xcb_change_property.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_uint32,
+                                        ctypes.c_uint32, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_void_p]
+    xcb.xcb_get_input_focus.restype = _Cookie
+    xcb.xcb_get_input_focus.argtypes = [ctypes.c_void_p]
+    xcb.xcb_get_input_focus_reply.restype = ctypes.c_void_p
+    xcb.xcb_get_input_focus_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
+    xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+    libc = ctypes.CDLL(None)
+    libc.free.argtypes = [ctypes.c_void_p]
+    root = int(re.search(r"Window id: (0x[0-9a-f]+)", server.run("xwininfo", "-root")).group(1), 16)
+    connection = xcb.xcb_connect(server.display.encode(), None)
+
+    def atom(name):
+        reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 0, len(name), name.encode()),
+                                          None)
+        value = reply.contents.atom
+        libc.free(reply)
+        return value
+
+    def put(name, kind, values):
+        data = (ctypes.c_uint32 * len(values))(*values)
+        xcb.xcb_change_property(connection, 0, root, atom(name), kind, 32, len(values), data)
+
+    window_type, atom_type = 33, 4  # XCB_ATOM_WINDOW, XCB_ATOM_ATOM
+    try:
+        put("_NET_SUPPORTING_WM_CHECK", window_type, [root])
+        put("_NET_SUPPORTED", atom_type, [atom(name) for name in supported])
+        # A round trip: the server has made both changes before the connection goes.
+        libc.free(xcb.xcb_get_input_focus_reply(connection, xcb.xcb_get_input_focus(connection), None))
+    finally:
+        xcb.xcb_disconnect(connection)
 
 
 def work_area(server):

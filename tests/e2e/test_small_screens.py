@@ -3,11 +3,19 @@
 ones: the frame fits in the part of the screen that panels leave free,
 moved no further than it has to; the slider and the password field lie
 wholly on it; and typing the word at the field's real place unlocks. On a
-large screen the frame stays at its designed place."""
+large screen the frame stays at its designed place.
+
+At a scale factor of 2 on 1920 x 1080 the locked card cannot fit and scales
+down as one piece: under a window manager the whole frame, title bar
+included, then lies in the work area, as large as it fits, because the
+window manager is asked for the frame before the window is shown. Where
+one claims to take that request and never answers, the card starts all
+the same, scaled as though it had no frame."""
 
 import unittest
 
 import desktops
+import xcard
 from xcard import FIELD, SLIDER, WINDOW_POSITION, wait_for
 
 PROGRAMS = ["festcard-open", "festcard-locked"]
@@ -81,6 +89,53 @@ for program in PROGRAMS:
 desktops.add_classes(globals(), SmallScreenTest,
                      [(name, {"screen": size, "window_manager": manager}) for name, size, manager in SCREENS], "On_")
 del SmallScreenTest
+
+# (name, window manager or None, whether the root claims one that answers no request)
+SCALED_DOWN = [
+    ("under openbox", "openbox", False),
+    ("under icewm, above its task bar", "icewm", False),
+    ("a window manager that never answers", None, True),
+]
+SCALE = 2
+
+
+class ScaledFramedCard(desktops.FramedCard, xcard.ScaledCard):
+    pass
+
+
+class ScaledDownTest(desktops.DesktopTestCase):
+    screen = (1920, 1080)
+    silent_window_manager = False
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if cls.silent_window_manager:
+            desktops.claim_a_window_manager(cls.server, ["_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+                                                         "_NET_FRAME_EXTENTS"])
+
+    def test_whole_frame_on_the_screen_and_usable(self):
+        card = ScaledFramedCard(self.server, "festcard-locked", self.pictures,
+                                extra_env={"QT_SCALE_FACTOR": str(SCALE)})
+        self.addCleanup(card.stop)
+        self.cards.append(card)
+        area = desktops.screen_or_work_area(self.server)
+        frame = wait_for(card.frame_geometry, lambda frame: inside(frame, area),
+                         f"the whole frame in the work area {area}")
+        # The largest that fits: short of the work area's height by no more
+        # than the frame's rounding to logical pixels, above and below.
+        self.assertGreater(frame[3], area[3] - 2 * SCALE, f"frame {frame}, work area {area}")
+        card.click_at(*card.at(FIELD))
+        wait_for(self.server.focused_window, lambda window: window == card.window, "the input focus")
+        self.server.type(desktops.UNLOCK_WORD)
+        card.click_at(*card.at(SLIDER, across=0.85))
+        card.wait_for_state("a click on the track once the word is typed", picture=3, slider=3)
+
+
+desktops.add_classes(globals(), ScaledDownTest,
+                     [(name, {"window_manager": manager, "silent_window_manager": silent})
+                      for name, manager, silent in SCALED_DOWN], "Scaled_down_")
+del ScaledDownTest
 
 
 if __name__ == "__main__":

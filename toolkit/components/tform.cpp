@@ -134,7 +134,8 @@ void TForm::FitToScreen()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const LayoutScale scale = ScaleToFit(size(), FrameBeforeShown(this), AvailableArea(screen).size());
+    const QSize available = AvailableArea(screen).size();
+    const LayoutScale scale = ScaleToFit(size(), FrameBeforeShown(this, available), available);
     if (scale.multiplier != scale.divider)
         ScaleBy(scale.multiplier, scale.divider);
 }
