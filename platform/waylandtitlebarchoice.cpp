@@ -1,8 +1,9 @@
 #include "waylandtitlebarchoice.h"
 
+#include "waylandend.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
@@ -10,11 +11,6 @@
 namespace {
 
 constexpr char kKey[] = "festcard";
-
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 // Whether a title bar plugin of that key lies where Qt looks for plugins. The
 // plugins' metadata is read from their files; none is loaded.
@@ -38,7 +34,7 @@ bool s_ours = false;
 
 void ChooseWaylandTitleBar()
 {
-    if (!onWayland())
+    if (!OnWayland())
         return;
     s_userNamed = qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION");
     s_ours = !s_userNamed && installed();
@@ -49,5 +45,5 @@ void ChooseWaylandTitleBar()
 
 bool WaylandTitleBarFollowsOffers()
 {
-    return !onWayland() || s_userNamed || s_ours;
+    return !OnWayland() || s_userNamed || s_ours;
 }

@@ -3,6 +3,7 @@
 #include "iconframes.h"
 #include "interfacefont.h"
 #include "sessionbus.h"
+#include "waylandend.h"
 #include "waylandtitlebarchoice.h"
 
 #include <QApplication>
@@ -65,13 +66,23 @@ void TApplication::Run()
         m_mainForm->show();
         QApplication::exec();
     }
+    DeleteForms();
+    // Taking Qt's Wayland connection down can hang (waylandend.h): there a
+    // program with an application object of its own ends here.
+    if (m_ownApplication)
+        EndBeforeWaylandTeardown();
     Finalize();
 }
 
 void TApplication::Finalize()
 {
+    DeleteForms();
+    m_ownApplication.reset();
+}
+
+void TApplication::DeleteForms()
+{
     m_mainForm = nullptr;
     for (const QPointer<QWidget>& form : std::exchange(m_forms, {}))
         delete form.data();
-    m_ownApplication.reset();
 }

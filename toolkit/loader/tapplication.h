@@ -33,7 +33,9 @@ public:
     }
 
     // Shows the main window and dispatches events until it is closed, then
-    // takes the toolkit down (Finalize).
+    // takes the toolkit down (Finalize); on Wayland, with an application
+    // object of its own, it frees the forms and ends the process instead
+    // (waylandend.h).
     void Run();
 
     // Frees the forms and takes the toolkit down, while the program still
@@ -45,6 +47,7 @@ public:
 
 private:
     void Adopt(QWidget* form);
+    void DeleteForms();
 
     std::unique_ptr<QApplication> m_ownApplication;
     QList<QPointer<QWidget>> m_forms;
