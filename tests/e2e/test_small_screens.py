@@ -8,9 +8,9 @@ large screen the frame stays at its designed place.
 At a scale factor of 2 on 1920 x 1080 the locked card cannot fit and scales
 down as one piece: under a window manager the whole frame, title bar
 included, then lies in the work area, as large as it fits, because the
-window manager is asked for the frame before the window is shown. Where
-one claims to take that request and never answers, the card starts all
-the same, scaled as though it had no frame."""
+window manager (openbox, icewm, metacity) is asked for the frame before
+the window is shown. Where one claims to take that request and never
+answers, the card starts all the same, scaled as though it had no frame."""
 
 import unittest
 
@@ -94,6 +94,7 @@ del SmallScreenTest
 SCALED_DOWN = [
     ("under openbox", "openbox", False),
     ("under icewm, above its task bar", "icewm", False),
+    ("under metacity", "metacity", False),
     ("a window manager that never answers", None, True),
 ]
 SCALE = 2
