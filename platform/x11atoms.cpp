@@ -23,8 +23,11 @@ void InternX11Atoms(xcb_connection_t* connection, std::span<const char* const> n
 std::vector<std::uint32_t> X11Property32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
     xcb_atom_t type, std::uint32_t length)
 {
+    // An error (a window gone) is taken here, not left for Qt to report.
+    xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* reply
-        = xcb_get_property_reply(connection, xcb_get_property(connection, false, window, name, type, 0, length), nullptr);
+        = xcb_get_property_reply(connection, xcb_get_property(connection, false, window, name, type, 0, length), &error);
+    std::free(error);
     std::vector<std::uint32_t> values;
     if (reply && reply->type == type && reply->format == 32) {
         const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));

@@ -14,6 +14,7 @@
 void InternX11Atoms(xcb_connection_t* connection, std::span<const char* const> names, std::span<xcb_atom_t> atoms);
 
 // The values of a property of 32-bit items of the given type, at most
-// length of them; none where it is unset or of another type or format.
+// length of them; none where it is unset or of another type or format, or
+// the window does not exist.
 std::vector<std::uint32_t> X11Property32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
     xcb_atom_t type, std::uint32_t length);
