@@ -18,7 +18,6 @@ WORD = winecard.unlock_word()
 os.environ["FESTCARD_UNLOCK_WORD"] = WORD
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 from test_gate import check_locked  # noqa: E402
-import xcard  # noqa: E402
 
 # (what is done, xdotool's words for it), from position 1, one after another.
 # Each step that leaves the native trackbar where it was is followed by one
@@ -111,7 +110,7 @@ class WineNativeControlsTest(winecard.WineCardTestCase):
             card = self.start("festcard-locked")
             card.wait_for_state("the start", picture=0, slider=1, field=0)
             card.click_field()
-            self.paste_into(card, kept)
+            self.server.key("ctrl+v")
             card.wait_for_state(f"{name}, pasted, where the native field keeps {kept!r}", picture=0, slider=1,
                                 field=len(kept))
             if kept == WORD:
@@ -120,19 +119,6 @@ class WineNativeControlsTest(winecard.WineCardTestCase):
             else:
                 check_locked(card)
             card.stop()
-
-    def paste_into(self, card, kept):
-        """Ctrl+V into the card's field. Where Wine has not yet handed the
-        clipboard over to a program that has just started, that first paste
-        finds nothing: where nothing at all has come after a while, it is
-        pasted once more. Two pastes that both arrive fail the count after."""
-        self.server.key("ctrl+v")
-        if not kept:
-            return
-        try:
-            xcard.wait_for(card.state, lambda seen: seen[2] > 0, "anything pasted", timeout=10)
-        except AssertionError:
-            self.server.key("ctrl+v")
 
     def test_caption_in_the_face_the_system_writes_it_in(self):
         native = self.start_native_controls()
