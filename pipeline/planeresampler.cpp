@@ -1,7 +1,7 @@
 #include "planeresampler.h"
 
 #include "einvalidgraphic.h"
-#include "simd.h"
+#include "planekernels.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,6 @@
 #include <mutex>
 
 namespace {
-
-// Padding after each row, so that a kernel may read a few samples past the
-// last one; those always meet a weight of 0.
-constexpr int kPadding = 16;
 
 // Calls use(i, weight) for the full-size pixels output sample x is made of.
 template <typename Use>
@@ -51,83 +47,41 @@ void forSamples(int natural, int samples, int factor, int target, int x, Use use
     });
 }
 
-// Across in units of 1/16384, the unit of the sums (pmaddwd) in which each
-// output is rounded to 1/256 of a level.
-constexpr int kAcrossWeightBits = 14;
-constexpr int kAcrossShift = kAcrossWeightBits - kPlaneValueBits;
-constexpr int kAcrossHalf = 1 << (kAcrossShift - 1);
-
-// A row of the same width: each sample is its own output, which the sums
-// below would make of it too.
-void copyAcross(std::uint16_t* out, const std::uint8_t* in, int count)
-{
-    int x = 0;
-#ifdef FESTCARD_SSE2
-    // A byte under a zero byte is the sample times 256.
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= count; x += 16) {
-        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(zero, samples));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_unpackhi_epi8(zero, samples));
-    }
-#endif
-    for (; x < count; ++x)
-        out[x] = static_cast<std::uint16_t>(in[x] << kPlaneValueBits);
-}
-
-// Across, on one input row: each output sample is the sum of `stride`
-// samples from its first times their weights.
-void filterAcross(std::uint16_t* out, const std::uint8_t* in, const std::vector<int>& firsts, const std::int16_t* weights, int stride)
-{
-    const int count = int(firsts.size());
-    const int* first = firsts.data();
-    int x = 0;
-#ifdef FESTCARD_SSE2
-    if (stride == 4) {
-        // Four output samples at once: their four samples each, widened to
-        // 16 bits, two outputs to a register, multiplied and summed in pairs
-        // (pmaddwd), then the pairs of pairs summed. Eight sums, less half
-        // the largest value, fit a signed pack; the sign bit puts it back.
-        const __m128i zero = _mm_setzero_si128(), offset = _mm_set1_epi32(kAcrossHalf - (0x8000 << kAcrossShift));
-        const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
-        const auto samples = [&](int j) {
-            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + first[j])), zero);
-        };
-        const auto four = [&](int j) {
-            const __m128i* w = reinterpret_cast<const __m128i*>(weights + std::size_t(j) * 4);
-            const __m128i ab = _mm_madd_epi16(_mm_unpacklo_epi64(samples(j), samples(j + 1)), _mm_loadu_si128(w));
-            const __m128i cd = _mm_madd_epi16(_mm_unpacklo_epi64(samples(j + 2), samples(j + 3)), _mm_loadu_si128(w + 1));
-            const __m128 pairsAb = _mm_castsi128_ps(ab), pairsCd = _mm_castsi128_ps(cd);
-            const __m128i low = _mm_castps_si128(_mm_shuffle_ps(pairsAb, pairsCd, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128i high = _mm_castps_si128(_mm_shuffle_ps(pairsAb, pairsCd, _MM_SHUFFLE(3, 1, 3, 1)));
-            return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(low, high), offset), kAcrossShift);
-        };
-        for (; x + 8 <= count; x += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(_mm_packs_epi32(four(x), four(x + 4)), sign));
-    }
-#endif
-    for (; x < count; ++x) {
-        const std::uint8_t* samples = in + first[x];
-        const std::int16_t* weight = weights + std::size_t(x) * stride;
-        std::int32_t sum = kAcrossHalf;
-        for (int t = 0; t < stride; ++t)
-            sum += samples[t] * weight[t];
-        out[x] = static_cast<std::uint16_t>(sum >> kAcrossShift);
-    }
-}
-
-// The weights of one output sample in whole units, rounded, the largest
+// The weights of each output sample in whole units, rounded, the largest
 // taking what rounding left over so that they add up to exactly one unit.
-template <typename Weight>
-void toFixedPoint(Weight* out, const double* weights, int count, int unit)
+std::vector<int> toFixedPoint(const std::vector<double>& weights, int stride, int unit)
 {
-    int sum = 0, largest = 0;
-    for (int t = 0; t < count; ++t) {
-        out[t] = static_cast<Weight>(std::lround(weights[t] * unit));
-        sum += out[t];
-        largest = out[t] > out[largest] ? t : largest;
+    std::vector<int> out(weights.size());
+    for (std::size_t first = 0; first < weights.size(); first += std::size_t(stride)) {
+        int sum = 0;
+        std::size_t largest = first;
+        for (std::size_t t = first; t < first + std::size_t(stride); ++t) {
+            out[t] = int(std::lround(weights[t] * unit));
+            sum += out[t];
+            largest = out[t] > out[largest] ? t : largest;
+        }
+        out[largest] += unit - sum;
     }
-    out[largest] = static_cast<Weight>(out[largest] + unit - sum);
+    return out;
+}
+
+template <typename Weight>
+std::vector<Weight> narrowed(const std::vector<int>& weights)
+{
+    return std::vector<Weight>(weights.begin(), weights.end());
+}
+
+// Whether summing down first, at the plane's width, and filtering across
+// only the output rows runs fewer operations than filtering every row of
+// the plane across and summing the output rows down: counted in products
+// down, of which a register holds twice as many as of those across, which
+// also gather their samples one output at a time.
+bool downFirstIsCheaper(QSize plane, QSize target, int acrossStride, int downTaps)
+{
+    const long long across = 4LL * acrossStride * target.width();
+    const long long acrossFirst = plane.height() * across + 1LL * target.height() * target.width() * downTaps;
+    const long long downFirst = target.height() * (1LL * plane.width() * downTaps + across + target.width());
+    return downFirst < acrossFirst;
 }
 
 } // namespace
@@ -164,6 +118,9 @@ struct PlaneResampler::Filters {
     int acrossStride = 0;
     std::vector<int> acrossFirsts;
     std::vector<std::int16_t> acrossWeights;
+    // Summed down at the plane's width before the pass across, with weights
+    // of kEarlyDownWeightBits; otherwise after it, with kDownWeightBits.
+    bool downFirst = false;
     int downTaps = 0;
     int downStride = 0;
     std::vector<int> downFirsts;
@@ -174,9 +131,7 @@ struct PlaneResampler::Filters {
         const Axis across = MakeAxis(natural.width(), plane.width(), factor.width(), target.width(), 4);
         acrossStride = across.stride;
         acrossFirsts = across.firsts;
-        acrossWeights.resize(across.weights.size());
-        for (std::size_t x = 0; x < across.firsts.size(); ++x)
-            toFixedPoint(acrossWeights.data() + x * across.stride, across.weights.data() + x * across.stride, across.stride, 1 << kAcrossWeightBits);
+        acrossWeights = narrowed<std::int16_t>(toFixedPoint(across.weights, across.stride, 1 << kAcrossWeightBits));
         acrossIsCopy = true;
         for (std::size_t x = 0; x < across.firsts.size(); ++x)
             acrossIsCopy = acrossIsCopy && across.firsts[x] == int(x) && acrossWeights[x * across.stride] == 1 << kAcrossWeightBits;
@@ -185,9 +140,13 @@ struct PlaneResampler::Filters {
         downTaps = down.taps;
         downStride = down.stride;
         downFirsts = down.firsts;
-        downWeights.resize(down.weights.size());
-        for (std::size_t y = 0; y < down.firsts.size(); ++y)
-            toFixedPoint(downWeights.data() + y * down.stride, down.weights.data() + y * down.stride, down.stride, 1 << kDownWeightBits);
+        // Summing down first takes up to kEarlyDownMaxTaps rows, each weight
+        // below one whole (a reduction), for sums within a few 1/256 of a
+        // level, rounded down once for each row.
+        const std::vector<int> early = toFixedPoint(down.weights, down.stride, 1 << kEarlyDownWeightBits);
+        downFirst = !acrossIsCopy && downTaps > 0 && downTaps <= kEarlyDownMaxTaps && *std::max_element(early.begin(), early.end()) <= 0xFFFF
+            && downFirstIsCheaper(plane, target, acrossStride, downTaps);
+        downWeights = narrowed<std::uint16_t>(downFirst ? early : toFixedPoint(down.weights, down.stride, 1 << kDownWeightBits));
     }
 
     // What the weights take in memory.
@@ -227,8 +186,9 @@ struct PlaneResampler::Filters {
 
 void PlaneResampler::Start(QSize natural, QSize plane, QSize factor, QSize target, int stride, int rowsAtOnce)
 {
+    m_width = plane.width();
     m_height = plane.height();
-    m_stride = stride + kPadding;
+    m_stride = stride + kKernelPadding;
     m_rowsAtOnce = rowsAtOnce;
     m_input.assign(static_cast<std::size_t>(rowsAtOnce) * m_stride, 0);
     m_arrived = 0;
@@ -238,32 +198,55 @@ void PlaneResampler::Start(QSize natural, QSize plane, QSize factor, QSize targe
     // Enough rows for the block being read, the taps of the output row
     // waiting for it, and a block's lag behind another plane.
     m_ringRows = 2 * (rowsAtOnce + m_filters->downTaps);
-    m_filtered.assign(static_cast<std::size_t>(m_ringRows) * target.width(), 0);
-    m_out.assign(static_cast<std::size_t>(target.width()), 0);
-    m_sums.assign(m_filters->downTaps > PlaneRow::kMaxTaps ? m_out.size() : 0, 0);
+    const std::size_t width = static_cast<std::size_t>(target.width());
+    if (m_filters->downFirst) {
+        m_samples.assign(static_cast<std::size_t>(m_ringRows) * m_stride, 0);
+        m_summedDown.assign(static_cast<std::size_t>(m_stride), 0);
+        m_filtered.clear();
+    } else {
+        m_samples.clear();
+        m_summedDown.clear();
+        m_filtered.assign(static_cast<std::size_t>(m_ringRows) * width, 0);
+    }
+    m_out.assign(width, 0);
+    m_sums.assign(!m_filters->downFirst && m_filters->downTaps > PlaneRow::kMaxTaps ? width : 0, 0);
+}
+
+void PlaneResampler::CheckRingRoom(int y) const
+{
+    // A row takes the place of the row m_ringRows before it, which no
+    // output row still to come may need.
+    const Filters& filters = *m_filters;
+    if (m_next < int(filters.downFirsts.size()) && y - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
+        throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
 }
 
 std::uint8_t* PlaneResampler::Row(int i)
 {
-    return m_input.data() + static_cast<std::size_t>(i) * m_stride;
+    // Summing down first, the decoder writes the plane's rows into the ring
+    // itself, and those past its end where nothing reads them.
+    const int y = m_arrived + i;
+    if (!m_filters->downFirst || y >= m_height)
+        return m_input.data() + static_cast<std::size_t>(i) * m_stride;
+    CheckRingRoom(y);
+    return m_samples.data() + static_cast<std::size_t>(y % m_ringRows) * m_stride;
 }
 
 void PlaneResampler::Arrived()
 {
     const Filters& filters = *m_filters;
-    const std::size_t width = m_out.size();
-    const int rows = std::min(m_rowsAtOnce, m_height - m_arrived);
-    for (int i = 0; i < rows; ++i) {
-        // A row takes the place of the row m_ringRows before it, which no
-        // output row still to come may need.
-        const int y = m_arrived + i;
-        if (m_next < int(filters.downFirsts.size()) && y - m_ringRows >= filters.downFirsts[static_cast<std::size_t>(m_next)])
-            throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
-        std::uint16_t* filtered = m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width;
-        if (filters.acrossIsCopy)
-            copyAcross(filtered, Row(i), int(width));
-        else
-            filterAcross(filtered, Row(i), filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride);
+    if (!filters.downFirst) {
+        const std::size_t width = m_out.size();
+        const int rows = std::min(m_rowsAtOnce, m_height - m_arrived);
+        for (int i = 0; i < rows; ++i) {
+            const int y = m_arrived + i;
+            CheckRingRoom(y);
+            std::uint16_t* filtered = m_filtered.data() + static_cast<std::size_t>(y % m_ringRows) * width;
+            if (filters.acrossIsCopy)
+                CopyAcross(filtered, Row(i), int(width));
+            else
+                FilterAcross(filtered, Row(i), filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride);
+        }
     }
     m_arrived += m_rowsAtOnce;
 }
@@ -279,10 +262,26 @@ PlaneRow PlaneResampler::Next()
     const int row = m_next++;
     const int first = filters.downFirsts[static_cast<std::size_t>(row)];
     const std::uint16_t* weights = filters.downWeights.data() + static_cast<std::size_t>(row) * filters.downStride;
+    PlaneRow next;
+    next.taps = 1;
+    next.rows[0] = m_out.data();
+    next.weights[0] = 1 << kDownWeightBits;
+    if (filters.downFirst) {
+        // Rows of weight 0 at the end are left out: most output rows of a
+        // reduction by less than two take one row fewer than the widest.
+        int taps = filters.downTaps;
+        while (taps > 1 && weights[taps - 1] == 0)
+            --taps;
+        const std::uint8_t* rows[kEarlyDownMaxTaps];
+        for (int t = 0; t < taps; ++t)
+            rows[t] = m_samples.data() + static_cast<std::size_t>((first + t) % m_ringRows) * m_stride;
+        SumDownEarly(m_summedDown.data(), rows, weights, taps, m_width);
+        FilterAcross(m_out.data(), m_summedDown.data(), filters.acrossFirsts, filters.acrossWeights.data(), filters.acrossStride);
+        return next;
+    }
     const auto tapRow = [&](int t) {
         return m_filtered.data() + static_cast<std::size_t>((first + t) % m_ringRows) * m_out.size();
     };
-    PlaneRow next;
     if (filters.downTaps <= PlaneRow::kMaxTaps) {
         next.taps = filters.downTaps;
         for (int t = 0; t < next.taps; ++t) {
@@ -301,8 +300,5 @@ PlaneRow PlaneResampler::Next()
     }
     for (std::size_t i = 0; i < m_out.size(); ++i)
         m_out[i] = static_cast<std::uint16_t>(m_sums[i] >> kDownWeightBits);
-    next.taps = 1;
-    next.rows[0] = m_out.data();
-    next.weights[0] = 1 << kDownWeightBits;
     return next;
 }

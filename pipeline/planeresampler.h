@@ -19,9 +19,12 @@
 // Towards a smaller output each output pixel is then the mean of the
 // full-size area it covers, partly covered pixels weighted by their share; a
 // larger output interpolates linearly between pixel centres. Both steps are
-// folded into one set of weights for each axis: every input row is filtered
-// across as it arrives, and the output rows down from those. Both run in
-// fixed point (pixelpacking.h), to 1/256 of a level across and 1/128 down.
+// folded into one set of weights for each axis. Either every input row is
+// filtered across as it arrives and the output rows are summed down from
+// those, or, where the plane has more rows than the output and that runs
+// fewer operations, each output row is summed down first, at the plane's
+// width, and only then filtered across. Both run in fixed point
+// (pixelpacking.h, planekernels.h).
 class PlaneResampler {
 public:
     // natural: the full picture's size; plane: this plane's size in samples;
@@ -29,7 +32,8 @@ public:
     // `stride` bytes.
     void Start(QSize natural, QSize plane, QSize factor, QSize target, int stride, int rowsAtOnce);
 
-    // Where the decoder writes row i of the rows it writes next.
+    // Where the decoder writes row i of the rows it writes next; asked
+    // again for every block of rows.
     std::uint8_t* Row(int i);
 
     // The decoder has written the next rowsAtOnce rows; those past the
@@ -55,10 +59,14 @@ private:
     };
     static Axis MakeAxis(int natural, int samples, int factor, int target, int strideMultiple);
 
+    // Throws where input row y would take the place of a row still needed.
+    void CheckRingRoom(int y) const;
+
+    int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
     int m_rowsAtOnce = 0;
-    std::vector<std::uint8_t> m_input; // the rows the decoder writes next
+    std::vector<std::uint8_t> m_input; // the rows the decoder writes next, or those past the plane's end
 
     // The weights for this plane's sizes, shared with every plane of the
     // same sizes.
@@ -66,9 +74,11 @@ private:
     std::shared_ptr<const Filters> m_filters;
 
     std::vector<std::uint16_t> m_filtered; // a ring of m_ringRows input rows, filtered across
+    std::vector<std::uint8_t> m_samples; // or, summing down first, a ring of the rows as they came
+    std::vector<std::int16_t> m_summedDown; // and an output row summed down
     int m_ringRows = 0;
     int m_arrived = 0;
     int m_next = 0;
-    std::vector<std::uint16_t> m_out; // a row summed down, for reductions of many rows
+    std::vector<std::uint16_t> m_out; // an output row made here: summed down first, or a reduction of many rows
     std::vector<std::uint32_t> m_sums; // its sums
 };

@@ -215,15 +215,17 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
         const int stride = static_cast<int>(component.width_in_blocks) * block.across;
         planes[c].Start(decoded, plane, factor, target, stride, component.v_samp_factor * block.down);
         rows[c].resize(static_cast<std::size_t>(component.v_samp_factor) * block.down);
-        for (std::size_t i = 0; i < rows[c].size(); ++i)
-            rows[c][i] = planes[c].Row(int(i));
         blocks[c] = rows[c].data();
     }
     const auto rowsAtOnce = static_cast<JDIMENSION>(d.cinfo.max_v_samp_factor * smallestBlock(d.cinfo).down);
 
     int outputRow = 0;
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        // One row of blocks of every component.
+        // One row of blocks of every component, each row where its plane
+        // keeps it.
+        for (int c = 0; c < components; ++c)
+            for (std::size_t i = 0; i < rows[c].size(); ++i)
+                rows[c][i] = planes[c].Row(int(i));
         jpeg_read_raw_data(&d.cinfo, blocks, rowsAtOnce);
         for (int c = 0; c < components; ++c)
             planes[c].Arrived();
