@@ -163,11 +163,48 @@ Startup startup(const std::vector<std::string>& extraEnvironment, const char* pr
     return { Median(cardMs), Median(floorMs), Median(cardKiB), Median(floorKiB) };
 }
 
+// Qt's offscreen platform has one screen of 800 x 600 unless a
+// configuration file says otherwise, too small for the card's window, which
+// would then be scaled down to fit it and measure a smaller picture area.
+// While the bench runs, the offscreen platform is given a screen of the
+// size the xcb figures are taken on, in a file of the bench's own.
+class OffscreenScreen {
+public:
+    OffscreenScreen()
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::string_view(platform) != "offscreen")
+            return;
+        std::string name = (std::filesystem::temp_directory_path() / "festcard-bench-screen-XXXXXX").string();
+        const int fd = mkstemp(name.data());
+        if (fd < 0)
+            throw std::runtime_error("cannot make the offscreen platform's configuration file");
+        m_path = name;
+        const std::string_view config = R"({ "screens": [ { "name": "bench", "width": 1280, "height": 1024 } ] })";
+        const bool written = write(fd, config.data(), config.size()) == ssize_t(config.size());
+        close(fd);
+        if (!written)
+            throw std::runtime_error("cannot write the offscreen platform's configuration file");
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + m_path).c_str(), 1);
+    }
+    ~OffscreenScreen()
+    {
+        if (!m_path.empty())
+            std::remove(m_path.c_str());
+    }
+    OffscreenScreen(const OffscreenScreen&) = delete;
+    OffscreenScreen& operator=(const OffscreenScreen&) = delete;
+
+private:
+    std::string m_path;
+};
+
 int drive()
 {
     // Qt's own choice of platform, or offscreen where there is no display.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const OffscreenScreen screen;
 
     const Startup atOne = startup({});
     const double decode = Median(gatherChild("decode", "decode_ms", kProcesses));
