@@ -97,7 +97,8 @@ if [ "$mode" = run ]; then
 fi
 # The asan test preset leaves out the valgrind tests, which cannot run
 # sanitized programs; the fuzz one runs only the fuzzer.
-# A test that fails is run once more before the run fails: a few end-to-end
-# tests (Wine's clipboard, Weston's pointer) still fail now and then when the
-# whole suite shares the machine. A test that fails twice fails the run.
+# A test that fails is run once more before the run fails: the end-to-end
+# tests drive real X servers, window managers, Weston, Wine and a screen
+# reader, whose timing a machine loaded by the whole suite can still upset.
+# No such flake is known now; a test that fails twice fails the run.
 exec ctest --preset "$preset" -j "$(nproc)" --repeat until-pass:2
