@@ -101,6 +101,16 @@ function(festcard_without_season variable text source)
     set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Sets VARIABLE to whether the card shows its own eight pictures, not
+# someone's photos.
+function(festcard_shows_its_own_pictures variable)
+    if(CardPictures STREQUAL "${PROJECT_SOURCE_DIR}/resources/pictures")
+        set(${variable} TRUE PARENT_SCOPE)
+    else()
+        set(${variable} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
 # Sets VARIABLE to TEXT, the text of a file called NAME, with the default
 # caption replaced by CardCaption wherever it stands as a whole value:
 # `<string>caption</string>` in window descriptions and `<name>caption</name>`
@@ -111,9 +121,8 @@ endfunction()
 # A text with no caption in it is an error, so that a caption cannot silently
 # go missing.
 function(festcard_text_with_card_settings variable text name)
-    set(own_pictures TRUE)
-    if(NOT CardPictures STREQUAL "${PROJECT_SOURCE_DIR}/resources/pictures")
-        set(own_pictures FALSE)
+    festcard_shows_its_own_pictures(own_pictures)
+    if(NOT own_pictures)
         if(name MATCHES "\\.ui$")
             festcard_without_pane_descriptions(text "${text}" "${name}")
         else()
@@ -158,8 +167,8 @@ endfunction()
 function(festcard_with_card_settings variable source folder)
     file(READ "${source}" text)
     festcard_text_with_card_settings(text "${text}" "${source}")
-    if(CardCaption STREQUAL festcard_default_caption
-            AND CardPictures STREQUAL "${PROJECT_SOURCE_DIR}/resources/pictures")
+    festcard_shows_its_own_pictures(own_pictures)
+    if(CardCaption STREQUAL festcard_default_caption AND own_pictures)
         set(${variable} "${source}" PARENT_SCOPE)
         return()
     endif()

@@ -13,8 +13,9 @@ class QWidget;
 // designed place, moved the least that makes it fit the screen it is
 // designed on (screenfit.h): once on its own size before it is shown, which
 // is the frame where there is no window manager, and once more when the
-// first exposure or move finds the frame a window manager put round it. After that the window goes where the
-// user and the window manager put it. A fixed-size window tells an X11
+// first exposure or move finds the frame a window manager put round it.
+// After that the window goes where the user and the window manager put it.
+// A fixed-size window tells an X11
 // window manager what its frame offers (x11windowhints.h), and goes back to
 // its size when a window manager grants a program's request for another.
 class WindowPlacement : public QObject {
