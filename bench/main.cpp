@@ -163,6 +163,35 @@ Startup startup(const std::vector<std::string>& extraEnvironment, const char* pr
     return { Median(cardMs), Median(floorMs), Median(cardKiB), Median(floorKiB) };
 }
 
+// The same after a rest, as a card is opened on a machine that has been doing
+// other things: the card, its floor and libjpeg's decode, each in a fresh
+// process started a few seconds after the last one ended. Started back to
+// back, each process is given the memory the one before it freed; after a
+// rest the kernel may have to fetch it again, from a virtual machine's host
+// that took it back, or by compacting for huge pages.
+struct StartupAfterRest {
+    double cardMs = 0, floorMs = 0, decodeMs = 0;
+};
+
+StartupAfterRest startupAfterRest(const std::vector<std::string>& extraEnvironment, const char* decodeChild)
+{
+    constexpr int kRounds = 5;
+    constexpr unsigned kRestSeconds = 3;
+    std::vector<double> cardMs, floorMs, decodeMs;
+    const auto rested = [&](const char* child) {
+        sleep(kRestSeconds);
+        return spawnChild(child, extraEnvironment);
+    };
+    for (int i = 0; i < kRounds; ++i) {
+        const ChildRun card = rested("first-frame");
+        cardMs.push_back((card.only("frame_ns") - double(card.startNs)) / 1e6);
+        const ChildRun floor = rested("floor");
+        floorMs.push_back((floor.only("frame_ns") - double(floor.startNs)) / 1e6);
+        decodeMs.push_back(rested(decodeChild).only("decode_ms"));
+    }
+    return { Median(cardMs), Median(floorMs), Median(decodeMs) };
+}
+
 // Qt's offscreen platform has one screen of 800 x 600 unless a
 // configuration file says otherwise, too small for the card's window, which
 // would then be scaled down to fit it and measure a smaller picture area.
@@ -244,6 +273,16 @@ int drive()
     Report("floor_dpr2_ms", atTwo.floorMs);
     Report("decode_dpr2_ms", decodeAtTwo);
     Report("first_frame_dpr2_over_limit", atTwo.cardMs / (atTwo.floorMs + decodeAtTwo));
+
+    // Both again, each process after a rest.
+    const StartupAfterRest rested = startupAfterRest({}, "decode");
+    Report("first_frame_rested_ms", rested.cardMs);
+    Report("floor_rested_ms", rested.floorMs);
+    Report("decode_rested_ms", rested.decodeMs);
+    Report("first_frame_rested_over_limit", rested.cardMs / (rested.floorMs + rested.decodeMs));
+    const StartupAfterRest restedAtTwo = startupAfterRest({ "QT_SCALE_FACTOR=2" }, "decode-dpr2");
+    Report("first_frame_dpr2_rested_ms", restedAtTwo.cardMs);
+    Report("first_frame_dpr2_rested_over_limit", restedAtTwo.cardMs / (restedAtTwo.floorMs + restedAtTwo.decodeMs));
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "tjpegimage.h"
 
 #include "einvalidgraphic.h"
-#include "picturememory.h"
 #include "pixelpacking.h"
 #include "planeresampler.h"
 
@@ -188,7 +187,12 @@ QImage Decode(QByteArrayView stream, const std::function<QSize(QSize natural)>& 
     const QSize natural(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
     const QSize target = targetFor(natural).expandedTo(QSize(0, 0));
     if (!target.isEmpty()) {
-        out = NewPictureImage(target);
+        // Plain memory. Huge pages were written faster where the kernel had
+        // them at hand, but where it had to fetch them first (from the host of
+        // a virtual machine that gave them back, or by compacting memory) each
+        // cost about 5 ms: a card opened after a rest took a third longer, and
+        // twice as long at a device pixel ratio of 2.
+        out = QImage(target, QImage::Format_RGB32);
         if (out.isNull())
             throw EInvalidGraphic("JPEG error: not enough memory for the picture");
     }
