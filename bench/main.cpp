@@ -31,7 +31,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int kStartups = 15;  // fresh processes for each start-up figure
 constexpr int kProcesses = 11; // fresh processes for the other figures
 
 using Samples = std::map<std::string, std::vector<double>>;
@@ -142,54 +141,45 @@ std::vector<double> gatherChild(const char* child, const std::string& name, int 
     return gather(sibling(program), { "--child", child }, name, count);
 }
 
-// Start-up to the first frame of a card and of its floor, an empty window, as
-// medians of fresh processes that take turns, so that both see the same
-// machine; and their resident memory then. program: the card's.
+// Start-up to the first frame of a card and of its floor, an empty window,
+// and libjpeg's own decode of the eight pictures, as medians of fresh
+// processes that take turns, so that the three see the same machine; and the
+// resident memory of the first two. program: the card's.
 struct Startup {
-    double cardMs = 0, floorMs = 0, cardKiB = 0, floorKiB = 0;
+    double cardMs = 0, floorMs = 0, decodeMs = 0, cardKiB = 0, floorKiB = 0;
+
+    double overLimit() const { return cardMs / (floorMs + decodeMs); }
 };
 
-Startup startup(const std::vector<std::string>& extraEnvironment, const char* program = kOpen)
+// How the processes follow each other. Started back to back, each is given
+// the memory the one before it has just freed. After a rest of a few seconds,
+// as a card is opened on a machine that was doing something else, the kernel
+// may first have to fetch it: from the host of a virtual machine that took it
+// back, or by compacting memory for huge pages.
+struct Pacing {
+    int rounds;
+    unsigned restSeconds;
+};
+constexpr Pacing kBackToBack { 15, 0 }; // fifteen rounds for each start-up figure
+constexpr Pacing kAfterRest { 5, 3 };
+
+Startup startup(const std::vector<std::string>& extraEnvironment, const char* decodeChild, Pacing pacing, const char* program = kOpen)
 {
-    std::vector<double> cardMs, floorMs, cardKiB, floorKiB;
-    for (int i = 0; i < kStartups; ++i) {
-        const ChildRun card = spawnChild("first-frame", extraEnvironment, program);
+    std::vector<double> cardMs, floorMs, decodeMs, cardKiB, floorKiB;
+    const auto run = [&](const char* child, const char* childProgram) {
+        sleep(pacing.restSeconds);
+        return spawnChild(child, extraEnvironment, childProgram);
+    };
+    for (int i = 0; i < pacing.rounds; ++i) {
+        const ChildRun card = run("first-frame", program);
         cardMs.push_back((card.only("frame_ns") - double(card.startNs)) / 1e6);
         cardKiB.push_back(card.only("rss_kib"));
-        const ChildRun floor = spawnChild("floor", extraEnvironment, program);
+        const ChildRun floor = run("floor", program);
         floorMs.push_back((floor.only("frame_ns") - double(floor.startNs)) / 1e6);
         floorKiB.push_back(floor.only("rss_kib"));
+        decodeMs.push_back(run(decodeChild, kOpen).only("decode_ms"));
     }
-    return { Median(cardMs), Median(floorMs), Median(cardKiB), Median(floorKiB) };
-}
-
-// The same after a rest, as a card is opened on a machine that has been doing
-// other things: the card, its floor and libjpeg's decode, each in a fresh
-// process started a few seconds after the last one ended. Started back to
-// back, each process is given the memory the one before it freed; after a
-// rest the kernel may have to fetch it again, from a virtual machine's host
-// that took it back, or by compacting for huge pages.
-struct StartupAfterRest {
-    double cardMs = 0, floorMs = 0, decodeMs = 0;
-};
-
-StartupAfterRest startupAfterRest(const std::vector<std::string>& extraEnvironment, const char* decodeChild)
-{
-    constexpr int kRounds = 5;
-    constexpr unsigned kRestSeconds = 3;
-    std::vector<double> cardMs, floorMs, decodeMs;
-    const auto rested = [&](const char* child) {
-        sleep(kRestSeconds);
-        return spawnChild(child, extraEnvironment);
-    };
-    for (int i = 0; i < kRounds; ++i) {
-        const ChildRun card = rested("first-frame");
-        cardMs.push_back((card.only("frame_ns") - double(card.startNs)) / 1e6);
-        const ChildRun floor = rested("floor");
-        floorMs.push_back((floor.only("frame_ns") - double(floor.startNs)) / 1e6);
-        decodeMs.push_back(rested(decodeChild).only("decode_ms"));
-    }
-    return { Median(cardMs), Median(floorMs), Median(decodeMs) };
+    return { Median(cardMs), Median(floorMs), Median(decodeMs), Median(cardKiB), Median(floorKiB) };
 }
 
 // Qt's offscreen platform has one screen of 800 x 600 unless a
@@ -235,12 +225,11 @@ int drive()
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const OffscreenScreen screen;
 
-    const Startup atOne = startup({});
-    const double decode = Median(gatherChild("decode", "decode_ms", kProcesses));
+    const Startup atOne = startup({}, "decode", kBackToBack);
     Report("first_frame_ms", atOne.cardMs);
     Report("floor_ms", atOne.floorMs);
-    Report("decode_ms", decode);
-    Report("first_frame_over_limit", atOne.cardMs / (atOne.floorMs + decode));
+    Report("decode_ms", atOne.decodeMs);
+    Report("first_frame_over_limit", atOne.overLimit());
 
     const double steady = spawnChild("switch").only("switch_ms");
     const double first = Median(gatherChild("switch-first", "switch_first_ms", kProcesses));
@@ -257,32 +246,32 @@ int drive()
 
     // The locked card against its own floor, whose password field fills
     // the font database as the card's does.
-    const Startup locked = startup({}, kLocked);
+    const Startup locked = startup({}, "decode", kBackToBack, kLocked);
     Report("first_frame_locked_ms", locked.cardMs);
     Report("floor_locked_ms", locked.floorMs);
-    Report("first_frame_locked_over_limit", locked.cardMs / (locked.floorMs + decode));
+    Report("decode_locked_ms", locked.decodeMs);
+    Report("first_frame_locked_over_limit", locked.overLimit());
     Report("rss_locked_over_floor_mib", (locked.cardKiB - locked.floorKiB) / 1024);
     Report("unlock_check_ms", Median(gatherChild("unlock", "unlock_check_ms", kProcesses, kLocked)));
 
     // The same start-up at a device pixel ratio of 2, where the picture area
     // is 1600 x 1200 device pixels, with the floor and the decoding taken at
     // that ratio.
-    const Startup atTwo = startup({ "QT_SCALE_FACTOR=2" });
-    const double decodeAtTwo = Median(gatherChild("decode-dpr2", "decode_ms", kProcesses));
+    const Startup atTwo = startup({ "QT_SCALE_FACTOR=2" }, "decode-dpr2", kBackToBack);
     Report("first_frame_dpr2_ms", atTwo.cardMs);
     Report("floor_dpr2_ms", atTwo.floorMs);
-    Report("decode_dpr2_ms", decodeAtTwo);
-    Report("first_frame_dpr2_over_limit", atTwo.cardMs / (atTwo.floorMs + decodeAtTwo));
+    Report("decode_dpr2_ms", atTwo.decodeMs);
+    Report("first_frame_dpr2_over_limit", atTwo.overLimit());
 
     // Both again, each process after a rest.
-    const StartupAfterRest rested = startupAfterRest({}, "decode");
+    const Startup rested = startup({}, "decode", kAfterRest);
     Report("first_frame_rested_ms", rested.cardMs);
     Report("floor_rested_ms", rested.floorMs);
     Report("decode_rested_ms", rested.decodeMs);
-    Report("first_frame_rested_over_limit", rested.cardMs / (rested.floorMs + rested.decodeMs));
-    const StartupAfterRest restedAtTwo = startupAfterRest({ "QT_SCALE_FACTOR=2" }, "decode-dpr2");
+    Report("first_frame_rested_over_limit", rested.overLimit());
+    const Startup restedAtTwo = startup({ "QT_SCALE_FACTOR=2" }, "decode-dpr2", kAfterRest);
     Report("first_frame_dpr2_rested_ms", restedAtTwo.cardMs);
-    Report("first_frame_dpr2_rested_over_limit", restedAtTwo.cardMs / (restedAtTwo.floorMs + restedAtTwo.decodeMs));
+    Report("first_frame_dpr2_rested_over_limit", restedAtTwo.overLimit());
     return 0;
 }
 
