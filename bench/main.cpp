@@ -160,14 +160,15 @@ struct Pacing {
     int rounds;
     unsigned restSeconds;
 };
-constexpr Pacing kBackToBack { 15, 0 }; // fifteen rounds for each start-up figure
+constexpr Pacing kBackToBack { 15, 0 };
 constexpr Pacing kAfterRest { 5, 3 };
 
 Startup startup(const std::vector<std::string>& extraEnvironment, const char* decodeChild, Pacing pacing, const char* program = kOpen)
 {
     std::vector<double> cardMs, floorMs, decodeMs, cardKiB, floorKiB;
     const auto run = [&](const char* child, const char* childProgram) {
-        sleep(pacing.restSeconds);
+        if (pacing.restSeconds > 0)
+            sleep(pacing.restSeconds);
         return spawnChild(child, extraEnvironment, childProgram);
     };
     for (int i = 0; i < pacing.rounds; ++i) {
