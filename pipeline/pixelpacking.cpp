@@ -3,6 +3,7 @@
 #include "simd.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,17 @@ struct Padded {
     }
 };
 
+// A plane at the output size: its row of samples as they came.
+template <>
+struct Padded<0> {
+    const std::uint8_t* samples;
+
+    explicit Padded(const PlaneRow& row)
+        : samples(row.samples)
+    {
+    }
+};
+
 template <int Taps>
 int sumDown(const Padded<Taps>& plane, int x)
 {
@@ -42,6 +54,13 @@ int sumDown(const Padded<Taps>& plane, int x)
     for (int t = 0; t < Taps; ++t)
         sum += plane.rows[t][x] * plane.weights[t] >> 16;
     return sum;
+}
+
+// A sample in the units of the sums: what one row of its value times 256,
+// at full weight, sums to.
+int sumDown(const Padded<0>& plane, int x)
+{
+    return plane.samples[x] << kSumBits;
 }
 
 std::uint32_t clampedLevel(int value)
@@ -109,6 +128,21 @@ struct SumsDown {
         if constexpr (Taps > 3)
             sum = _mm_add_epi16(sum, product(3));
         return sum;
+    }
+};
+
+template <>
+struct SumsDown<0> {
+    const std::uint8_t* samples;
+
+    explicit SumsDown(const Padded<0>& plane)
+        : samples(plane.samples)
+    {
+    }
+    __m128i at(int x) const
+    {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + x));
+        return _mm_slli_epi16(_mm_unpacklo_epi8(eight, _mm_setzero_si128()), kSumBits);
     }
 };
 
@@ -187,8 +221,10 @@ void pack(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow pl
 template <int LumaTaps>
 void packForChroma(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
-    const int chromaTaps = colours == PlaneColours::Grey ? 1 : std::max(planes[1].taps, planes[2].taps);
+    // Grey has one plane, which stands in for the other two.
+    const int chromaTaps = colours == PlaneColours::Grey ? planes[0].taps : std::max(planes[1].taps, planes[2].taps);
     switch (chromaTaps) {
+    case 0: return pack<LumaTaps, 0>(out, width, colours, planes);
     case 1: return pack<LumaTaps, 1>(out, width, colours, planes);
     case 2: return pack<LumaTaps, 2>(out, width, colours, planes);
     case 3: return pack<LumaTaps, 3>(out, width, colours, planes);
@@ -200,9 +236,24 @@ void packForChroma(std::uint32_t* out, int width, PlaneColours colours, const Pl
 
 void PackRgb32(std::uint32_t* out, int width, PlaneColours colours, const PlaneRow planes[3])
 {
+    // Two colour planes sampled differently, one of them at the output size:
+    // its samples are taken as a row of values at full weight, so that both
+    // are summed alike. Pictures of colour almost always share the two.
+    if (colours != PlaneColours::Grey && (planes[1].taps == 0) != (planes[2].taps == 0)) {
+        PlaneRow summed[3] = { planes[0], planes[1], planes[2] };
+        PlaneRow& direct = summed[planes[1].taps == 0 ? 1 : 2];
+        std::vector<std::uint16_t> values(static_cast<std::size_t>(std::max(width, 0)));
+        for (int x = 0; x < width; ++x)
+            values[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(direct.samples[x] << kPlaneValueBits);
+        direct.taps = 1;
+        direct.rows[0] = values.data();
+        direct.weights[0] = 1 << kDownWeightBits;
+        return PackRgb32(out, width, colours, summed);
+    }
     // The sums down unroll for the taps of the first plane and the most of
     // the other two, which share their sampling in every picture of colour.
     switch (planes[0].taps) {
+    case 0: return packForChroma<0>(out, width, colours, planes);
     case 1: return packForChroma<1>(out, width, colours, planes);
     case 2: return packForChroma<2>(out, width, colours, planes);
     case 3: return packForChroma<3>(out, width, colours, planes);

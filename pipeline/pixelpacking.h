@@ -19,12 +19,14 @@ constexpr int kPlaneValueBits = 8;
 constexpr int kDownWeightBits = 15;
 
 // One output row of a plane, still to be summed down: the weighted sum of
-// up to four rows of values.
+// up to four rows of values; or, with no taps, where the plane is already
+// at the output size, its own row of 8-bit samples, each a pixel's level.
 struct PlaneRow {
     static constexpr int kMaxTaps = 4;
     int taps = 0;
     const std::uint16_t* rows[kMaxTaps] = {};
     std::uint16_t weights[kMaxTaps] = {};
+    const std::uint8_t* samples = nullptr;
 };
 
 // One row of QImage::Format_RGB32 pixels from that row of each plane (one

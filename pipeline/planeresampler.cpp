@@ -114,6 +114,9 @@ PlaneResampler::Axis PlaneResampler::MakeAxis(int natural, int samples, int fact
 }
 
 struct PlaneResampler::Filters {
+    // The plane is already at the output size, sample for pixel: its rows
+    // go to packing the pixels as they came, neither filtered nor summed.
+    bool direct = false;
     bool acrossIsCopy = false; // each output the sample below it, whole
     int acrossStride = 0;
     std::vector<int> acrossFirsts;
@@ -127,6 +130,7 @@ struct PlaneResampler::Filters {
     std::vector<std::uint16_t> downWeights;
 
     Filters(QSize natural, QSize plane, QSize factor, QSize target)
+        : direct(factor == QSize(1, 1) && plane == target && natural == target)
     {
         const Axis across = MakeAxis(natural.width(), plane.width(), factor.width(), target.width(), 4);
         acrossStride = across.stride;
@@ -144,7 +148,7 @@ struct PlaneResampler::Filters {
         // below one whole (a reduction), for sums within a few 1/256 of a
         // level, rounded down once for each row.
         const std::vector<int> early = toFixedPoint(down.weights, down.stride, 1 << kEarlyDownWeightBits);
-        downFirst = !acrossIsCopy && downTaps > 0 && downTaps <= kEarlyDownMaxTaps && *std::max_element(early.begin(), early.end()) <= 0xFFFF
+        downFirst = !direct && !acrossIsCopy && downTaps > 0 && downTaps <= kEarlyDownMaxTaps && *std::max_element(early.begin(), early.end()) <= 0xFFFF
             && downFirstIsCheaper(plane, target, acrossStride, downTaps);
         downWeights = narrowed<std::uint16_t>(downFirst ? early : toFixedPoint(down.weights, down.stride, 1 << kDownWeightBits));
     }
@@ -199,9 +203,9 @@ void PlaneResampler::Start(QSize natural, QSize plane, QSize factor, QSize targe
     // waiting for it, and a block's lag behind another plane.
     m_ringRows = 2 * (rowsAtOnce + m_filters->downTaps);
     const std::size_t width = static_cast<std::size_t>(target.width());
-    if (m_filters->downFirst) {
+    if (KeepsRowsAsTheyCame()) {
         m_samples.assign(static_cast<std::size_t>(m_ringRows) * m_stride, 0);
-        m_summedDown.assign(static_cast<std::size_t>(m_stride), 0);
+        m_summedDown.assign(m_filters->downFirst ? static_cast<std::size_t>(m_stride) : 0, 0);
         m_filtered.clear();
     } else {
         m_samples.clear();
@@ -221,12 +225,18 @@ void PlaneResampler::CheckRingRoom(int y) const
         throw EInvalidGraphic("JPEG error: the picture's components are too far apart");
 }
 
+bool PlaneResampler::KeepsRowsAsTheyCame() const
+{
+    return m_filters->downFirst || m_filters->direct;
+}
+
 std::uint8_t* PlaneResampler::Row(int i)
 {
-    // Summing down first, the decoder writes the plane's rows into the ring
-    // itself, and those past its end where nothing reads them.
+    // Summing down first, or taking the rows as they are, the decoder writes
+    // the plane's rows into the ring itself, and those past its end where
+    // nothing reads them.
     const int y = m_arrived + i;
-    if (!m_filters->downFirst || y >= m_height)
+    if (!KeepsRowsAsTheyCame() || y >= m_height)
         return m_input.data() + static_cast<std::size_t>(i) * m_stride;
     CheckRingRoom(y);
     return m_samples.data() + static_cast<std::size_t>(y % m_ringRows) * m_stride;
@@ -235,7 +245,7 @@ std::uint8_t* PlaneResampler::Row(int i)
 void PlaneResampler::Arrived()
 {
     const Filters& filters = *m_filters;
-    if (!filters.downFirst) {
+    if (!KeepsRowsAsTheyCame()) {
         const std::size_t width = m_out.size();
         const int rows = std::min(m_rowsAtOnce, m_height - m_arrived);
         for (int i = 0; i < rows; ++i) {
@@ -263,6 +273,10 @@ PlaneRow PlaneResampler::Next()
     const int first = filters.downFirsts[static_cast<std::size_t>(row)];
     const std::uint16_t* weights = filters.downWeights.data() + static_cast<std::size_t>(row) * filters.downStride;
     PlaneRow next;
+    if (filters.direct) {
+        next.samples = m_samples.data() + static_cast<std::size_t>(row % m_ringRows) * m_stride;
+        return next;
+    }
     next.taps = 1;
     next.rows[0] = m_out.data();
     next.weights[0] = 1 << kDownWeightBits;

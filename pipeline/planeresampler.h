@@ -24,7 +24,9 @@
 // those, or, where the plane has more rows than the output and that runs
 // fewer operations, each output row is summed down first, at the plane's
 // width, and only then filtered across. Both run in fixed point
-// (pixelpacking.h, planekernels.h).
+// (pixelpacking.h, planekernels.h). A plane already at the output size, as
+// libjpeg writes it when it has reduced the picture in its inverse DCT to
+// exactly that, is handed on row by row as it came.
 class PlaneResampler {
 public:
     // natural: the full picture's size; plane: this plane's size in samples;
@@ -44,7 +46,8 @@ public:
     bool Ready(int row) const;
 
     // The next output row, target.width() levels once its rows are summed
-    // down (which packing the pixels does).
+    // down (which packing the pixels does), or the plane's own row where it
+    // is at the output size.
     PlaneRow Next();
 
 private:
@@ -62,6 +65,11 @@ private:
     // Throws where input row y would take the place of a row still needed.
     void CheckRingRoom(int y) const;
 
+    // Whether the decoder writes the plane's rows into the ring of rows as
+    // they came (summing down first, or a plane at the output size), rather
+    // than each row being filtered across as it arrives.
+    bool KeepsRowsAsTheyCame() const;
+
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
@@ -74,7 +82,7 @@ private:
     std::shared_ptr<const Filters> m_filters;
 
     std::vector<std::uint16_t> m_filtered; // a ring of m_ringRows input rows, filtered across
-    std::vector<std::uint8_t> m_samples; // or, summing down first, a ring of the rows as they came
+    std::vector<std::uint8_t> m_samples; // or a ring of the rows as they came
     std::vector<std::int16_t> m_summedDown; // and an output row summed down
     int m_ringRows = 0;
     int m_arrived = 0;

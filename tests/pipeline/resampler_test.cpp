@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -69,6 +70,10 @@ Plane resample(const Plane& plane, QSize natural, QSize factor, QSize target, in
             // The rows still to be summed down, as packing the pixels does.
             const PlaneRow next = resampler.Next();
             for (int x = 0; x < target.width(); ++x) {
+                if (next.taps == 0) { // the plane's own row
+                    out.samples.push_back(next.samples[x]);
+                    continue;
+                }
                 double value = 0;
                 for (int t = 0; t < next.taps; ++t)
                     value += double(next.rows[t][x]) * next.weights[t];
@@ -271,6 +276,46 @@ private slots:
                 PackRgb32(out.data(), width, PlaneColours(colours), planes);
                 for (int x = 0; x < width; ++x)
                     QCOMPARE(QColor::fromRgb(out[std::size_t(x)]), QColor::fromRgb(pixel));
+            }
+        }
+    }
+
+    void packsPlanesAtTheOutputSizeAsOneFullRow()
+    {
+        // A plane's own row of samples (no taps) makes the same pixels as
+        // one row of the same levels at full weight, alone, beside planes
+        // still to be summed, and where the two colour planes differ.
+        QRandomGenerator random(7);
+        const int width = 37;
+        std::vector<std::uint8_t> samples[3];
+        std::vector<std::uint16_t> values[3];
+        for (int c = 0; c < 3; ++c) {
+            for (int x = 0; x < width; ++x) {
+                samples[c].push_back(std::uint8_t(random.bounded(256)));
+                values[c].push_back(std::uint16_t(samples[c].back() << kPlaneValueBits));
+            }
+        }
+        const auto planesOf = [&](std::array<bool, 3> own) {
+            std::array<PlaneRow, 3> planes;
+            for (int c = 0; c < 3; ++c) {
+                if (own[c]) {
+                    planes[c].samples = samples[c].data();
+                } else {
+                    planes[c].taps = 1;
+                    planes[c].rows[0] = values[c].data();
+                    planes[c].weights[0] = 1 << kDownWeightBits;
+                }
+            }
+            return planes;
+        };
+        for (const PlaneColours colours : { PlaneColours::Grey, PlaneColours::Rgb, PlaneColours::YCbCr }) {
+            std::vector<std::uint32_t> expected(samples[0].size()), out(samples[0].size());
+            PackRgb32(expected.data(), width, colours, planesOf({ false, false, false }).data());
+            for (const std::array<bool, 3> own : { std::array { true, true, true }, std::array { true, false, false },
+                     std::array { false, true, true }, std::array { false, true, false }, std::array { true, false, true } }) {
+                std::fill(out.begin(), out.end(), 0);
+                PackRgb32(out.data(), width, colours, planesOf(own).data());
+                QCOMPARE(out, expected);
             }
         }
     }
