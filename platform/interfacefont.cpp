@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
+#include <QWidget>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -39,10 +41,27 @@ void UseInterfaceFont()
     QApplication::setFont(font);
 }
 
+void NameDrawnFontFamily(QWidget*)
+{
+}
+
 #else
 
 void UseInterfaceFont()
 {
+}
+
+void NameDrawnFontFamily(QWidget* control)
+{
+    const QFont font = control->font();
+    const QString drawnIn = QFontInfo(font).family();
+    if (drawnIn.isEmpty() || font.families() == QStringList { drawnIn })
+        return;
+    // Only the family is the control's own: its size still follows its
+    // window's, as the window is scaled.
+    QFont family;
+    family.setFamilies({ drawnIn });
+    control->setFont(family);
 }
 
 #endif

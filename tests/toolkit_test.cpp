@@ -6,9 +6,11 @@
 #include "formloader.h"
 #include "tapplication.h"
 #include "testforms.h"
+#include "tlabel.h"
 #include "windowoffers.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWheelEvent>
@@ -67,6 +69,35 @@ class ToolkitTest : public QObject {
 
 private slots:
     void initTestCase() { RequireDerivedFormResource = true; }
+
+    void textControlsNameTheFamilyTheirTextIsDrawnIn()
+    {
+        // Qt's generic theme gives fontconfig's "Sans Serif", a name no
+        // installed font bears; Qt then sorts every installed font for
+        // fallbacks for each script of text, the label's Cyrillic too.
+        const QString alias = QStringLiteral("Sans Serif");
+        QWidget window;
+        QFont windowFont(alias);
+        windowFont.setPointSizeF(9);
+        window.setFont(windowFont);
+        const QString drawnIn = QFontInfo(windowFont).family();
+        QVERIFY(!drawnIn.isEmpty());
+        if (drawnIn == alias)
+            QSKIP("an installed font is named Sans Serif");
+
+        auto* label = new TLabel(&window);
+        label->SetCaption(QStringLiteral("Пароль"));
+        auto* field = new TEdit(&window);
+        for (const QWidget* control : { static_cast<QWidget*>(label), static_cast<QWidget*>(field) }) {
+            QCOMPARE(control->font().families(), QStringList { drawnIn });
+            QCOMPARE(control->font().pointSizeF(), 9.0);
+        }
+        // Only the family is theirs: the size still follows the window's.
+        windowFont.setPointSizeF(12);
+        window.setFont(windowFont);
+        QCOMPARE(label->font().pointSizeF(), 12.0);
+        QCOMPARE(field->font().pointSizeF(), 12.0);
+    }
 
     void missingDescriptionNamesTheClass()
     {

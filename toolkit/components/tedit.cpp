@@ -3,6 +3,7 @@
 #include "accessibleupdates.h"
 #include "eventdelivery.h"
 #include "fixedhintsstyle.h"
+#include "interfacefont.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ TEdit::TEdit(QWidget* parent)
     setMaxLength(std::numeric_limits<int>::max());
 
     connect(this, &QLineEdit::textChanged, this, [this] { RaiseEvent(this, [this] { emit Change(this); }); });
+    NameDrawnFontFamily(this);
 }
 
 QString TEdit::PastedLine(const QString& pasted)

@@ -1,5 +1,7 @@
 #include "tlabel.h"
 
+#include "interfacefont.h"
+
 #include <QEvent>
 
 TLabel::TLabel(QWidget* parent)
@@ -7,6 +9,7 @@ TLabel::TLabel(QWidget* parent)
 {
     setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
+    NameDrawnFontFamily(this);
 }
 
 void TLabel::SetCaption(const QString& caption)
