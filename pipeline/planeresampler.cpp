@@ -270,13 +270,13 @@ PlaneRow PlaneResampler::Next()
 {
     const Filters& filters = *m_filters;
     const int row = m_next++;
-    const int first = filters.downFirsts[static_cast<std::size_t>(row)];
-    const std::uint16_t* weights = filters.downWeights.data() + static_cast<std::size_t>(row) * filters.downStride;
     PlaneRow next;
     if (filters.direct) {
         next.samples = m_samples.data() + static_cast<std::size_t>(row % m_ringRows) * m_stride;
         return next;
     }
+    const int first = filters.downFirsts[static_cast<std::size_t>(row)];
+    const std::uint16_t* weights = filters.downWeights.data() + static_cast<std::size_t>(row) * filters.downStride;
     next.taps = 1;
     next.rows[0] = m_out.data();
     next.weights[0] = 1 << kDownWeightBits;
