@@ -36,7 +36,9 @@ packages=()
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
     packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian groff-base)
     packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
-    packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+    # dbus-x11's dbus-launch, as many desktops have it: a program of the
+    # tests that missed the bus its test gave it would launch one of its own.
+    packages+=(dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi)
     packages+=(openbox icewm wmctrl weston qt6-wayland)
     # The screen-reader tests: Orca, speech-dispatcher (speaking into a file) and metacity.
     packages+=(orca speech-dispatcher metacity)

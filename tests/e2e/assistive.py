@@ -7,7 +7,9 @@ sees and drives it, on whichever X server it runs.
 
 pyatspi keeps to the bus it finds when it is first imported, so a test
 program has one session, started when first asked for, and imports pyatspi
-only once the session is up.
+only once the session is up, told that bus's address outright: it would
+otherwise take the first bus published on an X server it was pointed at, or
+ask a session bus, and either may be another than the one the test made.
 """
 
 import atexit
@@ -17,6 +19,7 @@ import subprocess
 import tempfile
 import time
 
+import isolation
 import waiting
 
 LAUNCHER_PLACES = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
@@ -61,11 +64,13 @@ class Session:
         # The AT-SPI bus's socket goes in the runtime folder, one of its own:
         # other test programs run their own sessions at the same time. The
         # session bus has it too, for the AT-SPI bus it may start on demand.
-        self.runtime = tempfile.mkdtemp(prefix="festcard-atspi-")
+        self.workdir = tempfile.mkdtemp(prefix="festcard-atspi-")
+        self.runtime = os.path.join(self.workdir, "runtime")
+        os.mkdir(self.runtime, 0o700)
         # A bus of its own, tied to no X server: the programs of every
         # server of the test share it.
-        env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        env["XDG_RUNTIME_DIR"] = self.runtime
+        env = isolation.environment(self.workdir, leave_out=("DISPLAY", "XDG_RUNTIME_DIR"))
+        env.update(XDG_RUNTIME_DIR=self.runtime, GSETTINGS_BACKEND="memory")
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
                                     env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL, text=True, preexec_fn=waiting.die_with_parent)
@@ -81,17 +86,18 @@ class Session:
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL, preexec_fn=waiting.die_with_parent)
         atexit.register(self.stop)
-        waiting.wait_for(self._bus_address, lambda address: self.runtime in address,
-                         f"the AT-SPI bus on {self.address}", interval=0.2)
+        self.atspi_address = waiting.wait_for(self._bus_address, lambda address: self.runtime in address,
+                                              f"the AT-SPI bus on {self.address}", interval=0.2)
+        os.environ["AT_SPI_BUS_ADDRESS"] = self.atspi_address
         import pyatspi as atspi
         from gi.repository import GLib as glib
         pyatspi, GLib = atspi, glib
         return self
 
     def _bus_address(self):
-        result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                 "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=60)
-        return result.stdout if result.returncode == 0 else ""
+        result = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+                                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=60)
+        return result.stdout.strip() if result.returncode == 0 else ""
 
     def stop(self):
         if self.launcher:
@@ -100,7 +106,7 @@ class Session:
         if self.bus:
             waiting.stop(self.bus)
             self.bus = None
-            shutil.rmtree(self.runtime, ignore_errors=True)
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
     def env(self):
         """What a program needs to be seen on this session's bus."""

@@ -64,15 +64,16 @@ class WindowManager:
         "metacity": ["metacity", "--sm-disable"],
     }
 
-    def __init__(self, server, name, home=None):
-        """Starts it with an empty home of its own, or the one given."""
+    def __init__(self, server, name, home=None, extra_env=None):
+        """Starts it with an empty home of its own, or the one given, and
+        with extra_env added to the server's environment."""
         self.server, self.name = server, name
         if home is None:
             home = os.path.join(server.workdir, f"home-{name}")
             os.makedirs(home, exist_ok=True)
         self.log_path = os.path.join(server.workdir, f"{name}.log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(self.COMMANDS[name], env=server.env(HOME=home, GSETTINGS_BACKEND="memory"),
+            self.process = subprocess.Popen(self.COMMANDS[name], env=server.env(**(extra_env or {}), HOME=home, GSETTINGS_BACKEND="memory"),
                                             stdin=subprocess.DEVNULL,
                                             stdout=log, stderr=log, preexec_fn=xcard._die_with_parent)
         # Ready once it manages the screen and has said which part panels leave free.

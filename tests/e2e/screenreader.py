@@ -115,7 +115,9 @@ class ScreenReader:
     def start(self):
         require_tools()
         self._write_speech_settings()
-        self.window_manager = desktops.WindowManager(self.server, "metacity", home=self.home)
+        # On the session bus, as on a desktop: metacity's toolkit asks it for the accessibility bus.
+        self.window_manager = desktops.WindowManager(self.server, "metacity", home=self.home,
+                                                     extra_env=assistive.session().env())
         self.speech = self._start(["speech-dispatcher", "--run-single", "--timeout", "0",
                                    "--config-dir", os.path.join(self.home, ".config", "speech-dispatcher")],
                                   "speech-dispatcher.log")

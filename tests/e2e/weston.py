@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import tempfile
 
+import isolation
 from waiting import die_with_parent, stop, wait_for
 
 SOCKET = "festcard-wayland"
@@ -40,8 +41,7 @@ class Weston:
         self.workdir = tempfile.mkdtemp(prefix="festcard-wayland-")
         self.runtime = os.path.join(self.workdir, "runtime")
         os.mkdir(self.runtime, 0o700)
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith(("QT_", "XDG_", "WAYLAND", "DISPLAY"))}
+        self.env = isolation.environment(self.workdir, leave_out=("QT_", "XDG_", "WAYLAND", "DISPLAY"))
         self.env.update(XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
         command = ["weston", f"--socket={SOCKET}", "--width=%d" % OUTPUT[0], "--height=%d" % OUTPUT[1]]
         weston_env = dict(self.env)

@@ -39,6 +39,7 @@ import unittest
 from PIL import Image as PilImage, ImageChops, ImageStat
 
 import assistive
+import isolation
 from waiting import DEADLINE, die_with_parent as _die_with_parent, stop as _stop, wait_for  # noqa: F401
 
 PROGRAMS = {
@@ -187,8 +188,7 @@ class XServer:
         os.mkdir(runtime, 0o700)
         self.process = None
         self.display = None
-        self._env = {key: value for key, value in os.environ.items()
-                     if not key.startswith(("QT_", "XDG_", "WAYLAND", "XAUTHORITY", "LC_", "LANG"))}
+        self._env = isolation.environment(self.workdir, leave_out=("QT_", "XDG_", "WAYLAND", "XAUTHORITY", "LC_", "LANG"))
         # xdotool reads the text to type in the locale's encoding; the program wants UTF-8.
         self._env.update(LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
         if "ASAN_OPTIONS" in self._env:
