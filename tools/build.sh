@@ -15,6 +15,9 @@
 #                         arguments go to CMake when it configures, and
 #                         FESTCARD_WINDOWS_BUILD_DIR sets the build folder
 #                         (tools/make_card.sh builds a card of one's own so)
+#   tools/build.sh makefiles  configures and builds the default build with
+#                         CMake's Unix Makefiles generator, as packagers
+#                         build (makefiles preset, in build-make/), no tests
 #   tools/build.sh fuzz   builds the JPEG decoder's libFuzzer target with clang-14
 #                         and fuzzes it for FESTCARD_FUZZ_SECONDS (default 60;
 #                         fuzz preset, in build-fuzz/)
@@ -22,9 +25,9 @@ set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-run | test | asan | fuzz | windows) ;;
+run | test | asan | fuzz | windows | makefiles) ;;
 *)
-    echo "usage: $0 run|test|asan|fuzz|windows" >&2
+    echo "usage: $0 run|test|asan|fuzz|windows|makefiles" >&2
     exit 2
     ;;
 esac
@@ -33,7 +36,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Beyond what building the card needs (tools/install_packages.sh knows that).
 packages=()
-if [ "$mode" = test ] || [ "$mode" = asan ]; then
+if [ "$mode" = test ] || [ "$mode" = asan ] || [ "$mode" = makefiles ]; then
     packages+=(python3 python3-pil binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian groff-base)
     packages+=(xvfb xauth xdotool x11-utils imagemagick xclip)
     # dbus-x11's dbus-launch, as many desktops have it: a program of the
@@ -92,15 +95,14 @@ else
         cmake --preset "$preset" "${wayland[@]}"
     fi
 fi
-cmake --build --preset "$preset"
+cmake --build --preset "$preset" -j "$(nproc)"
 
 if [ "$mode" = run ]; then
     exec build/app/festcard-open
 fi
+if [ "$mode" = makefiles ]; then
+    exit 0
+fi
 # The asan test preset leaves out the valgrind tests, which cannot run
 # sanitized programs; the fuzz one runs only the fuzzer.
-# A test that fails is run once more before the run fails: the end-to-end
-# tests drive real X servers, window managers, Weston, Wine and a screen
-# reader, whose timing a machine loaded by the whole suite can still upset.
-# No such flake is known now; a test that fails twice fails the run.
-exec ctest --preset "$preset" -j "$(nproc)" --repeat until-pass:2
+exec ctest --preset "$preset" -j "$(nproc)"
