@@ -2,8 +2,10 @@
 # pictures. The defaults are the card's own; tools/make_card.sh sets all three,
 # the word and the caption as files (UnlockWordFile, CardCaptionFile) that it
 # writes byte for byte, so that nothing of CMake's parsing comes between.
+# The caption's default is the card's own (resources/card-texts.json).
 
-set(festcard_default_caption "Зі святом!")
+include(${CMAKE_CURRENT_LIST_DIR}/CardTexts.cmake)
+festcard_own_caption(festcard_default_caption)
 set(UnlockWord "Ранок!" CACHE STRING "The word that unlocks festcard-locked (UTF-8)")
 set(UnlockWordFile "" CACHE FILEPATH
     "A file holding the unlock word, its UTF-8 bytes and nothing else; when set, it is the word, not UnlockWord")
@@ -54,12 +56,8 @@ foreach(n RANGE 1 8)
     endif()
 endforeach()
 
-# The Debian packages' descriptions name the card by its caption
-# (desktop/CPackOptions.cmake puts it in).
-set(CPACK_FESTCARD_CAPTION "${CardCaption}")
-set(CPACK_FESTCARD_DEFAULT_CAPTION "${festcard_default_caption}")
-
-include(${CMAKE_CURRENT_LIST_DIR}/CardFiles.cmake)
+# The table the card's texts are filled from.
+festcard_card_table()
 
 # Sets VARIABLE to the file the hasher reads the locked card's word from:
 # WORD when given, else the card's word (UnlockWordFile itself, or UnlockWord

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The caption of a card of one's own reaches every file that carries it, its
 pictures' panes lose the descriptions of the card's own pictures and its
-desktop entries, metadata and manual pages what they say of them, however
-the source is laid out (indentation, line ends); a source laid out in a way
-the build does not look for stops it instead of keeping the card's own text.
+desktop entries, metadata, manual pages and package descriptions what they
+say of them, however the template is laid out (indentation, line ends) or
+worded; a field no table fills stops the build, naming it.
 
 Usage: test_card_files.py SOURCE-DIR
 """
@@ -25,8 +25,9 @@ PROJECT = Path(__file__).resolve().parent / "card_files"
 OWN = "Зі святом!"
 # Each of XML's and Qt's window-title specials, and a desktop entry's backslash.
 CAPTION = r"Олю & Петре <3 [*] \o/ ; ]=]"
-WINDOWS = ["festcard-open.ui", "festcard-locked.ui"]
-MANUALS = ["festcard-open.1", "festcard-locked.1"]
+WINDOWS = ["festcard-open.ui.in", "festcard-locked.ui.in"]
+MANUALS = ["festcard-open.1.in", "festcard-locked.1.in"]
+PACKAGES = ["festcard-open-package.txt.in", "festcard-locked-package.txt.in"]
 
 
 def reindented(text, indent):
@@ -41,21 +42,18 @@ LAYOUTS = [
     ("indented by four spaces, CRLF", None, lambda text: reindented(text, "    ").replace("\n", "\r\n")),
     ("on one line", None, lambda text: re.sub(r">\s+<", "><", text)),
 ]
-# (name, source, change, what the build's message must name)
-UNFIT = [
-    ("a pane description behind a comment", "resources/festcard-open.ui",
-     lambda text: text.replace('<property name="accessibleDescription">\n    <string>Засніжене',
-                               '<property name="accessibleDescription"><!-- 1 -->\n    <string>Засніжене', 1),
-     "description of picture pane"),
-    ("a desktop entry's caption with spaces around =", "desktop/io.github.festcard.Locked.desktop",
-     lambda text: text.replace(f"Name={OWN}", f"Name = {OWN}"), "is left where it stands"),
-    ("metainfo without the caption", "desktop/io.github.festcard.Open.metainfo.xml.in",
-     lambda text: text.replace(f"<name>{OWN}</name>", "<name>Листівка</name>"), "does not hold the caption"),
-    ("the pictures' season across a line break", "desktop/io.github.festcard.Locked.metainfo.xml.in",
-     lambda text: text.replace("eight winter-holiday pictures", "eight winter-holiday\n      pictures"),
-     "pictures are described where it stands"),
-    ("the pictures described with no mark", "desktop/io.github.festcard.Open.metainfo.xml.in",
-     lambda text: text.replace("<!-- the card's own pictures -->", ""), "pictures are described where it stands"),
+# (name, template, change, what the build's message must name)
+UNFILLED = [
+    ("a misspelt field", "resources/festcard-open.ui.in",
+     lambda text: text.replace("@CardWindowTitle@", "@CardWindowTitel@"), "@CardWindowTitel@"),
+    ("a field of no table", "desktop/io.github.festcard.Locked.desktop.in",
+     lambda text: text.replace("Terminal=false", "Terminal=false\nX-Season=@Season@"), "@Season@"),
+    ("a ninth pane's description", "resources/festcard-locked.ui.in",
+     lambda text: text.replace("@Picture8DescriptionProperty@", "@Picture9DescriptionProperty@"),
+     "@Picture9DescriptionProperty@"),
+    ("a paragraph of no table", "desktop/io.github.festcard.Open.metainfo.xml.in",
+     lambda text: text.replace("@PicturesShownParagraph@", "@PicturesShownParagraph@ @KindParagraph@"),
+     "@KindParagraph@"),
 ]
 
 
@@ -68,13 +66,14 @@ class CardFilesTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def configure(self, name, text):
+    def configure(self, name, text, own_pictures=False):
         work = Path(tempfile.mkdtemp(dir=self.work))
         source = work / name
         source.write_bytes(text.encode())
-        (work / "caption").write_bytes(CAPTION.encode())
+        (work / "caption").write_bytes((OWN if own_pictures else CAPTION).encode())
         result = subprocess.run(["cmake", "-S", str(PROJECT), "-B", str(work / "build"), f"-DFESTCARD_SOURCE={SOURCE}",
-                                 f"-DSOURCE_FILE={source}", f"-DCAPTION_FILE={work / 'caption'}"],
+                                 f"-DTEMPLATE={source}", f"-DCAPTION_FILE={work / 'caption'}",
+                                 f"-DOWN_PICTURES={'ON' if own_pictures else 'OFF'}"],
                                 capture_output=True, text=True)
         written = work / "build" / "written-to"
         return result, (Path(written.read_text()).read_bytes().decode() if result.returncode == 0 else None)
@@ -98,16 +97,19 @@ class CardFilesTest(unittest.TestCase):
                         self.assertIsNotNone(pane.find("property[@name='accessibleName']"), pane.get("name"))
                     slider = form.find(".//widget[@class='TTrackBar']/property[@name='accessibleDescription']/string")
                     self.assertTrue(slider is not None and slider.text, "the slider's description went too")
-                    # Nothing else changed: the committed description, less
+                    # Nothing else changed: the card's own description, less
                     # the panes' descriptions and with the caption, is it.
-                    expected = ElementTree.fromstring(committed.encode())
+                    result, own = self.configure(window, committed, own_pictures=True)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    expected = ElementTree.fromstring(own.encode())
+                    self.assertEqual(len(expected.findall(".//widget[@class='TImage']/property[@name='accessibleDescription']")), 8)
                     expected.find("./widget/property[@name='windowTitle']/string").text = title.text
                     for pane in expected.findall(".//widget[@class='TImage']"):
                         pane.remove(pane.find("property[@name='accessibleDescription']"))
                     self.assertEqual(canonical(form), canonical(expected))
 
     def test_desktop_entries_and_metainfo(self):
-        for path in sorted((SOURCE / "desktop").glob("*.desktop")):
+        for path in sorted((SOURCE / "desktop").glob("*.desktop.in")):
             with self.subTest(entry=path.name):
                 result, text = self.configure(path.name, path.read_text(encoding="utf-8"))
                 self.assertEqual(result.returncode, 0, result.stderr)
@@ -117,7 +119,7 @@ class CardFilesTest(unittest.TestCase):
                 self.assertRegex(text, r"\nKeywords=greeting;card;holiday;[^\n]*\n")
         for path in sorted((SOURCE / "desktop").glob("*.metainfo.xml.in")):
             with self.subTest(metainfo=path.name):
-                result, text = self.configure(path.name.removesuffix(".in"), path.read_text(encoding="utf-8"))
+                result, text = self.configure(path.name, path.read_text(encoding="utf-8"))
                 self.assertEqual(result.returncode, 0, result.stderr)
                 metainfo = ElementTree.fromstring(text.encode())
                 self.assertEqual(metainfo.findtext("name"), CAPTION)
@@ -136,16 +138,39 @@ class CardFilesTest(unittest.TestCase):
                 self.assertIn(f"captioned \u201c{CAPTION}\u201d", shown)
                 self.assertIn("a greeting card", shown)
 
-    def test_a_source_laid_out_otherwise_stops_the_build(self):
-        for name, source, change, culprit in UNFIT:
-            with self.subTest(name):
-                committed = (SOURCE / source).read_text(encoding="utf-8")
-                changed = change(committed)
-                self.assertNotEqual(changed, committed, "the fixture changes nothing")
-                result, _ = self.configure(Path(source).name.removesuffix(".in"), changed)
-                self.assertNotEqual(result.returncode, 0)
-                # CMake wraps its messages' lines.
-                self.assertIn(culprit, " ".join(result.stderr.split()))
+    def test_package_descriptions(self):
+        for package in PACKAGES:
+            with self.subTest(package=package):
+                result, text = self.configure(package, (SOURCE / "desktop" / package).read_text(encoding="utf-8"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"captioned \u201c{CAPTION}\u201d", text)
+                self.assertNotIn(OWN, text)
+                self.assertIsNone(SEASON.search(text), text)
+
+    def test_a_sentence_reworded_builds(self):
+        template = "desktop/io.github.festcard.Open.metainfo.xml.in"
+        committed = (SOURCE / template).read_text(encoding="utf-8")
+        reworded = committed.replace("A greeting card for the desktop", "A card for the desktop")
+        self.assertNotEqual(reworded, committed, "the fixture changes nothing")
+        for own_pictures in (False, True):
+            with self.subTest(own_pictures=own_pictures):
+                result, text = self.configure(Path(template).name, reworded, own_pictures)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("A card for the desktop", text)
+
+    def test_a_field_no_table_fills_stops_the_build_naming_it(self):
+        for name, template, change, culprit in UNFILLED:
+            for own_pictures in (False, True):
+                with self.subTest(name, own_pictures=own_pictures):
+                    committed = (SOURCE / template).read_text(encoding="utf-8")
+                    changed = change(committed)
+                    self.assertNotEqual(changed, committed, "the fixture changes nothing")
+                    result, _ = self.configure(Path(template).name, changed, own_pictures)
+                    self.assertNotEqual(result.returncode, 0)
+                    # CMake wraps its messages' lines.
+                    message = " ".join(result.stderr.split())
+                    self.assertIn(culprit, message)
+                    self.assertIn(Path(template).name, message)
 
 
 def canonical(element):
