@@ -427,6 +427,17 @@ def metal_cap(ctx, cx, y, cw, ch, dark, bright, shadow):
     ctx.fill()
 
 
+def bauble_cap(ctx, cx, cy, r, size, lift, dark, bright, shadow):
+    """The metal cap on a bauble of radius r centred on (cx, cy): ``size``
+    (width, height) in radii, raised above the ball's top by ``lift`` of its
+    own height, shaded as metal_cap. Returns the cap's width, height and top
+    edge, for the grooves, loop or thread drawn on it."""
+    cw, ch = r * size[0], r * size[1]
+    top = cy - r - ch * lift
+    metal_cap(ctx, cx, top, cw, ch, dark, bright, shadow)
+    return cw, ch, top
+
+
 # ---------------------------------------------------------------------------
 # Particles: stars, snow, bokeh, sparks
 # ---------------------------------------------------------------------------

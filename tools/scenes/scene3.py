@@ -530,14 +530,13 @@ def bauble(sc, arr, rng, cx, cy, r):
     ball.blend_into(arr, col)
 
     surf, ctx = sc.layer()
-    cw, ch = r * 0.40, r * 0.26
-    paint.metal_cap(ctx, cx, cy - r - ch * 0.55, cw, ch,
-                    (0.30, 0.22, 0.12), (0.95, 0.80, 0.52), (0.20, 0.14, 0.08))
+    cw, ch, top = paint.bauble_cap(ctx, cx, cy, r, (0.40, 0.26), 0.55,
+                                   (0.30, 0.22, 0.12), (0.95, 0.80, 0.52), (0.20, 0.14, 0.08))
     ctx.set_source_rgba(0.1, 0.06, 0.03, 0.6)
     ctx.set_line_width(0.8)
     for k in range(1, 4):
-        ctx.move_to(cx - cw / 2, cy - r - ch * 0.55 + ch * k / 4)
-        ctx.line_to(cx + cw / 2, cy - r - ch * 0.55 + ch * k / 4)
+        ctx.move_to(cx - cw / 2, top + ch * k / 4)
+        ctx.line_to(cx + cw / 2, top + ch * k / 4)
     ctx.stroke()
     ctx.set_line_width(1.6)
     ctx.set_source_rgb(0.60, 0.48, 0.30)

@@ -329,13 +329,12 @@ def draw_bauble(sc, arr, x, y, r, kind, lights, rng):
 
     # metal cap and thread
     surf, ctx = sc.layer()
-    cw, ch = r * 0.36, r * 0.24
-    paint.metal_cap(ctx, x, y - r - ch * 0.5, cw, ch,
-                    (0.30, 0.26, 0.16), (0.95, 0.85, 0.55), (0.22, 0.16, 0.08))
+    cw, ch, top = paint.bauble_cap(ctx, x, y, r, (0.36, 0.24), 0.5,
+                                   (0.30, 0.26, 0.16), (0.95, 0.85, 0.55), (0.22, 0.16, 0.08))
     ctx.set_source_rgba(0.75, 0.62, 0.35, 0.7)
     ctx.set_line_width(0.7)
-    ctx.move_to(x, y - r - ch * 0.5)
-    ctx.line_to(x + rng.uniform(-2, 2), y - r - ch * 0.5 - r * 0.6)
+    ctx.move_to(x, top)
+    ctx.line_to(x + rng.uniform(-2, 2), top - r * 0.6)
     ctx.stroke()
     paint.composite(arr, surf)
 

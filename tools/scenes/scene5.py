@@ -751,14 +751,13 @@ def _bauble(arr, wx, wz, r, col, rng):
                    max(1.0, rs * 0.025), (1.0, 0.9, 0.7), 0.8)
     # cap and loop
     surf, ctx = paint.cairo_layer(w, h)
-    capw, caph = rs * 0.30, rs * 0.20
-    paint.metal_cap(ctx, cx, cy - rs - caph * 0.55, capw, caph,
-                    (0.72, 0.58, 0.36), (0.98, 0.90, 0.70), (0.55, 0.42, 0.28))
+    capw, caph, top = paint.bauble_cap(ctx, cx, cy, rs, (0.30, 0.20), 0.55,
+                                       (0.72, 0.58, 0.36), (0.98, 0.90, 0.70), (0.55, 0.42, 0.28))
     ctx.set_source_rgba(0.5, 0.38, 0.25, 0.6)
     ctx.set_line_width(max(1.0, rs * 0.012))
     for k in range(1, 5):
         x = cx - capw / 2 + capw * k / 5
-        ctx.move_to(x, cy - rs - caph * 0.55)
+        ctx.move_to(x, top)
         ctx.line_to(x, cy - rs + caph * 0.45)
     ctx.stroke()
     ctx.set_source_rgb(0.80, 0.68, 0.45)
