@@ -30,7 +30,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from checks import SKIP, problem, problems, run  # noqa: E402
+from checks import SKIP, problem, run, verdict  # noqa: E402
 from installed_files import PROGRAMS, files_of  # noqa: E402
 
 VERSION = "1.0.0-1"
@@ -143,11 +143,7 @@ def main():
                     check_control(deb, program)
                     check_lintian(deb)
 
-    if problems:
-        print(f"{len(problems)} problems")
-        return 1
-    print("both packages are complete and lintian finds no errors")
-    return 0
+    return verdict("both packages are complete and lintian finds no errors")
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from checks import SKIP, problem, problems, run  # noqa: E402
+from checks import SKIP, problem, run, verdict  # noqa: E402
 from installed_files import ICON_SIZES, PROGRAMS, all_files, desktop_id  # noqa: E402
 
 
@@ -166,11 +166,7 @@ def main():
         if result.returncode != 0:
             problem(f"appstreamcli validate-tree failed (exit {result.returncode})")
 
-    if problems:
-        print(f"{len(problems)} problems")
-        return 1
-    print("the installed tree is complete and valid")
-    return 0
+    return verdict("the installed tree is complete and valid")
 
 
 if __name__ == "__main__":
