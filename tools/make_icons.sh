@@ -118,8 +118,9 @@ build festcard-open "${open_sizes[*]}" "${open_png[*]-}"
 # The hicolor PNGs installed on Linux, committed so that the build does not
 # need rsvg-convert; the scalable icon installed beside them is NAME.svg.
 hicolor_dir="${script_dir}/../desktop/icons/hicolor"
+read -ra hicolor_sizes < <(grep -v '^#' "${hicolor_dir}-sizes.txt")
 for name in festcard-open festcard-locked; do
-    for size in 16 24 32 48 64 128 256; do
+    for size in "${hicolor_sizes[@]}"; do
         mkdir -p "${hicolor_dir}/${size}x${size}/apps"
         png="${hicolor_dir}/${size}x${size}/apps/${name}.png"
         rsvg-convert --width="$size" --height="$size" --format=png \
