@@ -1,7 +1,7 @@
 # Both cards define the form class TForm1 from the one unit card/unit1.*, so
 # a program that linked two cards would get one form with the other's
-# description, whichever the linker picked first. festcard_add_card lists
-# every card in the global property FESTCARD_CARDS; once every target is
+# description, whichever the linker picked first. festcard_add_card marks
+# each card with the target property FESTCARD_CARD; once every target is
 # defined, festcard_check_one_card_per_program fails the configuration where
 # a program (or any other executable) links more than one.
 
@@ -53,8 +53,6 @@ function(festcard_targets_below directory out)
 endfunction()
 
 function(festcard_check_one_card_per_program)
-    get_property(cards GLOBAL PROPERTY FESTCARD_CARDS)
-    list(JOIN cards "|" cards)
     festcard_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
@@ -62,8 +60,13 @@ function(festcard_check_one_card_per_program)
             continue()
         endif()
         festcard_linked_targets(${target} linked)
-        set(linked_cards ${linked})
-        list(FILTER linked_cards INCLUDE REGEX "^(${cards})$")
+        set(linked_cards)
+        foreach(library IN LISTS linked)
+            get_target_property(card ${library} FESTCARD_CARD)
+            if(card)
+                list(APPEND linked_cards ${library})
+            endif()
+        endforeach()
         list(LENGTH linked_cards count)
         if(count GREATER 1)
             message(FATAL_ERROR "${target} links the cards ${linked_cards}: each defines TForm1, so a program links one card only")
