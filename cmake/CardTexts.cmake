@@ -162,36 +162,17 @@ endfunction()
 # OUTPUT, TEMPLATE filled from the card's table and FIELDS.
 function(festcard_fill_card_template template output)
     festcard_card_text(text "${template}" ${ARGN})
-    festcard_write_if_changed("${output}" "${text}" "${template}" "${festcard_card_texts}")
+    festcard_write_if_changed("${output}" "${text}")
 endfunction()
 
-# festcard_write_if_changed(FILE TEXT [INPUT...]): writes TEXT to FILE only
-# where FILE holds something else, so that nothing is rebuilt for nothing. A
-# file written for the first time gets the time of the newest INPUT, the
-# files it is made from: the programs' resources carry their files' times,
-# so two builds of one tree carry the same.
+# festcard_write_if_changed(FILE TEXT): writes TEXT to FILE only where FILE
+# holds something else, so that nothing is rebuilt for nothing.
 function(festcard_write_if_changed output text)
     set(written "")
     if(EXISTS "${output}")
         file(READ "${output}" written)
-        if(written STREQUAL text)
-            return()
-        endif()
-        file(WRITE "${output}" "${text}")
-        return()
     endif()
-    file(WRITE "${output}" "${text}")
-    set(newest 0)
-    foreach(input IN LISTS ARGN)
-        file(TIMESTAMP "${input}" time "%s" UTC)
-        if(time GREATER newest)
-            set(newest ${time})
-        endif()
-    endforeach()
-    if(newest GREATER 0)
-        execute_process(COMMAND touch -d "@${newest}" "${output}" RESULT_VARIABLE touched)
-        if(NOT touched EQUAL 0)
-            message(FATAL_ERROR "could not give ${output} the time of the files it is made from")
-        endif()
+    if(NOT written STREQUAL text)
+        file(WRITE "${output}" "${text}")
     endif()
 endfunction()
