@@ -97,9 +97,15 @@ fi
 # and their tarballs into build-portable/.
 portable_build=${FESTCARD_PORTABLE_BUILD_DIR:-$top/build-portable}
 build_portable() {
-    local qt
+    local qt fresh=()
     qt=$("$top/tools/portable/dependencies.sh")
-    (cd "$top" && cmake --preset portable -B "$portable_build" "$@" -DCMAKE_PREFIX_PATH="$qt")
+    # A Qt of other settings is another prefix: CMake is to find it afresh,
+    # not keep the Qt packages it found before.
+    if [ -f "$portable_build/CMakeCache.txt" ] &&
+        ! grep -qx "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$portable_build/CMakeCache.txt"; then
+        fresh=(--fresh)
+    fi
+    (cd "$top" && cmake --preset portable -B "$portable_build" "${fresh[@]}" "$@" -DCMAKE_PREFIX_PATH="$qt")
     cmake --build "$portable_build"
 }
 if [ "$mode" = portable ]; then

@@ -55,8 +55,9 @@ qt_flags=(
     -DFEATURE_tuiotouch=OFF -DFEATURE_libudev=OFF
     # libSM and libICE are not on every desktop; the card keeps no session.
     -DFEATURE_sessionmanager=OFF -DFEATURE_xcb_sm=OFF
-    # D-Bus for the accessibility bridge, libdbus opened only where it is.
-    -DFEATURE_dbus=ON -DFEATURE_dbus_linked=OFF
+    # D-Bus for the accessibility bridge, libdbus opened only where it is;
+    # the bridge is built with AT-SPI's headers and links no AT-SPI library.
+    -DFEATURE_dbus=ON -DFEATURE_dbus_linked=OFF -DFEATURE_accessibility_atspi_bridge=ON
     # Fonts found by the system's fontconfig and drawn by its FreeType; the
     # rest of what Qt draws text and images with comes from Qt's source.
     -DFEATURE_fontconfig=ON -DFEATURE_system_freetype=ON -DFEATURE_system_zlib=ON
