@@ -8,7 +8,8 @@ the programs of the build tree (xcard.py):
 - the locked card unlocks with the word, and stays locked on a near miss.
 In the Debian 13 root with libdbus and the AT-SPI bus added, the accessibility
 bus (the test's own, assistive.py) finds the window, the slider by its name
-and the password field as a password field.
+and the password field as a password field. And with QT_QPA_PLATFORM=wayland,
+as some Wayland desktops set it, the cards come up all the same.
 
 Each program runs in a mount namespace of its own (unshare), chrooted into
 the root, with the machine's /tmp over the root's: the X server's socket, the
@@ -38,12 +39,16 @@ WORD = os.environ.get("FESTCARD_UNLOCK_WORD", "")
 HERE = Path(__file__).resolve().parent
 SKIP = 77
 
-# (name, suite, extra packages, whether the card is reached on the accessibility bus)
+# (name, suite, extra packages, whether the card is reached on the accessibility
+# bus, more of its environment)
 ROOTS = [
-    ("Debian 12", "bookworm", [], False),
-    ("Debian 13", "trixie", [], False),
-    ("Debian unstable", "sid", [], False),
-    ("Debian 13 with libdbus and the AT-SPI bus", "trixie", ["libdbus-1-3", "at-spi2-core"], True),
+    ("Debian 12", "bookworm", [], False, {}),
+    ("Debian 13", "trixie", [], False, {}),
+    ("Debian unstable", "sid", [], False, {}),
+    ("Debian 13 with libdbus and the AT-SPI bus", "trixie", ["libdbus-1-3", "at-spi2-core"], True, {}),
+    # As a desktop that asks Qt programs for Wayland: the card comes up
+    # through XWayland all the same (platform/carriedplatform.h).
+    ("Debian 12 with QT_QPA_PLATFORM=wayland", "bookworm", [], False, {"QT_QPA_PLATFORM": "wayland"}),
 ]
 
 _roots = {}
@@ -96,14 +101,14 @@ class RootTest(xcard.CardTestCase):
         super().tearDownClass()
         subprocess.run(["rm", "-rf", cls.unpacked.folder], check=True)
 
-    def start_in(self, program, suite, packages, accessible):
+    def start_in(self, program, suite, packages, accessible, environment):
         xcard.PROGRAMS[program] = self.unpacked.starter(program, root_of(suite, packages))
-        return self.start(program, accessible=accessible)
+        return self.start(program, accessible=accessible, extra_env=environment)
 
 
-def make_test(suite, packages, accessible):
+def make_test(suite, packages, accessible, environment):
     def test(self):
-        card = self.start_in("festcard-open", suite, packages, accessible)
+        card = self.start_in("festcard-open", suite, packages, accessible, environment)
         card.wait_for_state("the start", picture=8, slider=1)
         card.click_track("right")
         card.wait_for_state("a click beside the thumb", picture=3, slider=3)
@@ -117,7 +122,7 @@ def make_test(suite, packages, accessible):
 
         near_miss = xcard.near_misses(WORD, typed=True)[0]
         for typed, unlocks in ((near_miss, False), (WORD, True)):
-            card = self.start_in("festcard-locked", suite, packages, accessible)
+            card = self.start_in("festcard-locked", suite, packages, accessible, environment)
             card.wait_for_state("the start", picture=0, slider=1, field=0)
             if accessible:
                 field = assistive.child(card.frame, assistive.pyatspi.ROLE_PASSWORD_TEXT)

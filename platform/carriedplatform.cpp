@@ -1,16 +1,14 @@
-#include "carriedplugins.h"
+#include "carriedplatform.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
 
-void KeepToCarriedPlugins()
+void FallBackToCarriedPlatform()
 {
-#ifdef QT_STATIC
-    QCoreApplication::setLibraryPaths({});
-#if defined(Q_OS_LINUX)
+#if defined(QT_STATIC) && defined(Q_OS_LINUX)
     const QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
     if (!platforms.isEmpty() && !platforms.split(';').contains("xcb"))
         qputenv("QT_QPA_PLATFORM", platforms + ";xcb");
-#endif
 #endif
 }
