@@ -106,7 +106,12 @@ build_portable() {
         fresh=(--fresh)
     fi
     (cd "$top" && cmake --preset portable -B "$portable_build" "${fresh[@]}" "$@" -DCMAKE_PREFIX_PATH="$qt")
-    cmake --build "$portable_build"
+    # Qt's resource compiler writes each file's date into the program, and the
+    # icon's frames are made anew by each build: one date for all, the last
+    # commit's (the tarballs' entries have it too), so that the same tree
+    # gives the same program. (rcc reads 0 as no date given.)
+    SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || echo 1)} \
+        cmake --build "$portable_build"
 }
 if [ "$mode" = portable ]; then
     build_portable "${@:2}"

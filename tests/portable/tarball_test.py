@@ -12,7 +12,7 @@ For each program's tarball in PORTABLE-BUILD/portable:
   xcb-util libraries, libstdc++), and relink/relink.sh (executable);
 - its entries in sorted order, owned by root, all of one date, with 0755
   folders and programs and 0644 other files; gzip's header without a name or
-  date; packing the same files again gives the same bytes;
+  date; packing the same files again, with that date, gives the same bytes;
 - relink.sh, run with QT-PREFIX, links a program identical to the one in
   the tarball, byte for byte.
 """
@@ -80,10 +80,12 @@ def check_members(tarball, program):
 def check_packed_again(build, tarball, program, qt, source):
     with tempfile.TemporaryDirectory() as out:
         again = Path(out) / tarball.name
+        with tarfile.open(tarball) as tar:
+            date = tar.next().mtime
         subprocess.run([sys.executable, str(source / "portable/make_tarball.py"), str(build / "app" / program),
                         str(build / f"portable-programs/{program}.link.json"), str(qt),
                         str(build / f"portable-programs/{program}-README.txt"), str(source / "LICENSE"), str(again)],
-                       check=True, env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+                       check=True, env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1", SOURCE_DATE_EPOCH=str(date)))
         if again.read_bytes() != tarball.read_bytes():
             problem(f"{tarball.name}: packed again, different bytes")
 
