@@ -18,6 +18,15 @@
 #   tools/build.sh makefiles  configures and builds the default build with
 #                         CMake's Unix Makefiles generator, as packagers
 #                         build (makefiles preset, in build-make/), no tests
+#   tools/build.sh portable  builds festcard-open and festcard-locked for
+#                         Linux x86_64 as one program file each, with a static
+#                         Qt built from Debian's source (cached outside the
+#                         tree; portable preset, in build-portable/), and packs
+#                         each into a tarball in build-portable/portable/;
+#                         `test` does this too and runs their tests, in minimal
+#                         roots of Debian 12, 13 and unstable among them.
+#                         Further arguments go to CMake when it configures, and
+#                         FESTCARD_PORTABLE_BUILD_DIR sets the build folder
 #   tools/build.sh fuzz   builds the JPEG decoder's libFuzzer target with clang-14
 #                         and fuzzes it for FESTCARD_FUZZ_SECONDS (default 60;
 #                         fuzz preset, in build-fuzz/)
@@ -25,9 +34,9 @@ set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-run | test | asan | fuzz | windows | makefiles) ;;
+run | test | asan | fuzz | windows | portable | makefiles) ;;
 *)
-    echo "usage: $0 run|test|asan|fuzz|windows|makefiles" >&2
+    echo "usage: $0 run|test|asan|fuzz|windows|portable|makefiles" >&2
     exit 2
     ;;
 esac
@@ -53,6 +62,19 @@ if [ "$mode" = test ] || [ "$mode" = windows ]; then
     packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
     packages+=(wine wine64 nasm autoconf automake libtool make dpkg-dev zip icoutils python3)
 fi
+if [ "$mode" = test ] || [ "$mode" = portable ]; then
+    # The static Qt's build: the X11 and xcb-util libraries' headers and
+    # static archives, AT-SPI's headers for the accessibility bridge.
+    packages+=(libx11-dev libx11-xcb-dev libxcb1-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-keysyms1-dev
+        libxcb-render-util0-dev libxcb-util-dev libxcb-randr0-dev libxcb-render0-dev libxcb-shape0-dev
+        libxcb-shm0-dev libxcb-sync-dev libxcb-xfixes0-dev libxcb-xinput-dev libxcb-xkb-dev
+        libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev libfreetype-dev zlib1g-dev libatspi2.0-dev
+        dpkg-dev perl python3)
+fi
+if [ "$mode" = test ]; then
+    # The portable programs' tests make minimal Debian roots.
+    packages+=(mmdebstrap)
+fi
 if [ "$mode" = fuzz ]; then
     packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 fi
@@ -76,6 +98,31 @@ if [ "$mode" = windows ]; then
     exit 0
 fi
 
+# The portable programs: Qt from the cache (built on first use), the programs
+# and their tarballs into build-portable/.
+portable_build=${FESTCARD_PORTABLE_BUILD_DIR:-$top/build-portable}
+build_portable() {
+    local qt fresh=()
+    qt=$("$top/tools/portable/dependencies.sh")
+    # A Qt of other settings is another prefix: CMake is to find it afresh,
+    # not keep the Qt packages it found before.
+    if [ -f "$portable_build/CMakeCache.txt" ] &&
+        ! grep -qx "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$portable_build/CMakeCache.txt"; then
+        fresh=(--fresh)
+    fi
+    (cd "$top" && cmake --preset portable -B "$portable_build" "${fresh[@]}" "$@" -DCMAKE_PREFIX_PATH="$qt")
+    # Qt's resource compiler writes each file's date into the program, and the
+    # icon's frames are made anew by each build: one date for all, the last
+    # commit's (the tarballs' entries have it too), so that the same tree
+    # gives the same program. (rcc reads 0 as no date given.)
+    SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || echo 1)} \
+        cmake --build "$portable_build"
+}
+if [ "$mode" = portable ]; then
+    build_portable "${@:2}"
+    exit 0
+fi
+
 # Each mode is a preset of CMakePresets.json: configure, build, test.
 case "$mode" in
 run | test) preset=default ;;
@@ -88,9 +135,12 @@ else
     # The programs' Wayland title bar is built against Qt Wayland's source.
     wayland=(-DFESTCARD_QTWAYLAND_SOURCE="$("$top/tools/qtwayland_source.sh")")
     if [ "$mode" = test ]; then
-        # The tests labelled windows run the Windows programs under Wine.
+        # The tests labelled windows run the Windows programs under Wine,
+        # those labelled portable check the portable programs.
         build_windows
-        cmake --preset "$preset" "${wayland[@]}" -DFESTCARD_WINDOWS_BUILD_DIR="$windows_build"
+        build_portable
+        cmake --preset "$preset" "${wayland[@]}" -DFESTCARD_WINDOWS_BUILD_DIR="$windows_build" \
+            -DFESTCARD_PORTABLE_BUILD_DIR="$portable_build"
     else
         cmake --preset "$preset" "${wayland[@]}"
     fi

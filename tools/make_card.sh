@@ -12,7 +12,9 @@
 # ("Ранок!"). CAPTION defaults to the card's own ("Зі святом!"); DIR to
 # build-card/. The programs come out at DIR/app/festcard-open and
 # DIR/app/festcard-locked; where the Windows cross-build is set up, the
-# Windows zips at DIR/windows/portable/ too. docs/own-card.md tells the rest.
+# Windows zips at DIR/windows/portable/ too, and where the portable Linux
+# build's Qt is, the tarballs at DIR/linux/portable/. docs/own-card.md tells
+# the rest.
 #
 # DIR is the card's alone: make_card writes only into a folder it made (it
 # marks it as its own), refuses any other that is not empty, and never one
@@ -218,6 +220,14 @@ if "$top/tools/windows/dependencies.sh" --ready 2>/dev/null; then
     FESTCARD_WINDOWS_BUILD_DIR=$staging/windows run "$top/tools/build.sh" windows "${settings[@]}"
 fi
 
+# The portable Linux tarballs, where their static Qt is built (once, by
+# tools/build.sh portable).
+linux=
+if "$top/tools/portable/dependencies.sh" --ready 2>/dev/null; then
+    linux=1
+    FESTCARD_PORTABLE_BUILD_DIR=$staging/linux run "$top/tools/build.sh" portable "${settings[@]}"
+fi
+
 # All made: DIR/card turns to the new card in one step (a rename), and the
 # card before it goes.
 earlier=$(readlink -- "$out/card" 2>/dev/null || true)
@@ -225,7 +235,7 @@ earlier=$(readlink -- "$out/card" 2>/dev/null || true)
 # Windows build, and the install script, so that `cmake --install DIR` works
 # (CMake keeps a build folder's absolute path, so a build folder cannot be
 # renamed; the card's own, DIR/card, is DIR/builds/NAME).
-for part in app pictures ${windows:+windows} cmake_install.cmake; do
+for part in app pictures ${windows:+windows} ${linux:+linux} cmake_install.cmake; do
     [ -L "$out/$part" ] || ln -s "card/$part" "$out/$part"
 done
 ln -sfn -- "builds/${staging##*/}" "$out/.card.new"
@@ -247,4 +257,11 @@ if [ -n "$windows" ]; then
     done
 else
     echo "  (no Windows zips: the Windows cross-build is not set up here; tools/build.sh windows sets it up)"
+fi
+if [ -n "$linux" ]; then
+    for program in festcard-open festcard-locked; do
+        echo "  $out/linux/portable/$program-linux-x86_64.tar.gz (for other Linux distributions)"
+    done
+else
+    echo "  (no portable Linux tarballs: their static Qt is not built here; tools/build.sh portable builds it)"
 fi

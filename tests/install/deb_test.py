@@ -6,6 +6,7 @@ Usage: deb_test.py BUILD-DIR
 Runs cpack on the build tree's CPackConfig.cmake into a temporary directory
 and checks, for festcard-open and festcard-locked:
 - there is exactly one package per program, named NAME_VERSION_ARCH.deb;
+- its programs and plugins carry no search path of their own (search_paths.py);
 - its files (dpkg-deb -c) are exactly that program's component, owned by
   root, with 0755 folders and programs and 0644 other files;
 - its control fields: package name, version, section, homepage, maintainer,
@@ -31,6 +32,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from checks import SKIP, problem, run, verdict  # noqa: E402
+from search_paths import is_elf, search_path_problems  # noqa: E402
 from installed_files import PROGRAMS, files_of  # noqa: E402
 
 VERSION = "1.0.0-1"
@@ -67,6 +69,19 @@ def check_contents(deb, program):
         if parent and parent not in dirs:
             problem(f"{deb.name}: no folder entry for {parent}")
     print(f"{deb.name}: {len(files)} files in {len(dirs)} folders")
+
+
+def check_search_paths(deb):
+    """The packaged programs and plugins find their libraries where the system
+    keeps them: no search path of their own (search_paths.py)."""
+    with tempfile.TemporaryDirectory() as root:
+        run(["dpkg-deb", "-x", str(deb), root], check=True)
+        elves = sorted(path for path in Path(root).rglob("*") if path.is_file() and is_elf(path))
+        for elf in elves:
+            for text in search_path_problems(elf, root):
+                problem(f"{deb.name}: {text.removeprefix(root)}")
+        if not elves:
+            problem(f"{deb.name}: carries no program")
 
 
 def check_control(deb, program):
@@ -140,6 +155,7 @@ def main():
             for deb in debs:
                 if deb.name.startswith(f"{program}_{VERSION}_"):
                     check_contents(deb, program)
+                    check_search_paths(deb)
                     check_control(deb, program)
                     check_lintian(deb)
 

@@ -12,7 +12,9 @@ as the Debian packages do) and checks:
   comments, the icon, the command and the window class of their program;
 - both AppStream files pass `appstreamcli validate --no-net` (warnings fail,
   pedantic notes pass), and `appstreamcli validate-tree` on the whole tree;
-- each metainfo file names its own desktop entry and binary.
+- each metainfo file names its own desktop entry and binary;
+- the installed programs and plugins carry no search path of their own
+  (search_paths.py).
 
 Exits 77 (skipped) when desktop-file-validate or appstreamcli is missing;
 tools/build.sh installs both for the tests.
@@ -30,6 +32,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from checks import SKIP, problem, run, verdict  # noqa: E402
+from search_paths import is_elf, search_path_problems  # noqa: E402
 from installed_files import ICON_SIZES, PROGRAMS, all_files, desktop_id  # noqa: E402
 
 
@@ -140,6 +143,17 @@ def check_metainfo(usr, program):
         problem(f"{path.name}: no OARS 1.1 content rating")
 
 
+def check_search_paths(root):
+    """The installed programs and plugins find their libraries where the system
+    keeps them: no search path of their own (search_paths.py)."""
+    elves = sorted(path for path in root.rglob("*") if path.is_file() and is_elf(path))
+    for elf in elves:
+        for text in search_path_problems(elf, root):
+            problem(text)
+    if not elves:
+        problem("no program installed")
+
+
 def main():
     build, source = Path(sys.argv[1]), Path(sys.argv[2])
     missing = [tool for tool in ("desktop-file-validate", "appstreamcli") if not shutil.which(tool)]
@@ -158,6 +172,7 @@ def main():
         for program in PROGRAMS:
             check_desktop_entry(usr, program)
             check_metainfo(usr, program)
+        check_search_paths(Path(destdir))
 
         # The tree as a whole: metainfo, desktop entries and icons together.
         result = run(["appstreamcli", "validate-tree", "--no-net", "--pedantic", "--explain", str(usr)])

@@ -1,5 +1,6 @@
 #include "tapplication.h"
 
+#include "carriedplatform.h"
 #include "iconframes.h"
 #include "interfacefont.h"
 #include "sessionbus.h"
@@ -28,6 +29,7 @@ TApplication::~TApplication()
 void TApplication::Initialize(const char* programName, const char* desktopEntryId)
 {
     if (!qApp) {
+        FallBackToCarriedPlatform();
         SkipUnreachableSessionBus();
         // QApplication keeps the arguments for its whole life.
         static std::string name;
