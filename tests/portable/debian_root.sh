@@ -13,6 +13,9 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# mmdebstrap, and dpkg inside the root, call chroot and ldconfig, which a
+# PATH without the sbin folders (a user's on Debian) does not reach.
+export PATH=$PATH:/usr/sbin:/sbin
 cache=${FESTCARD_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/festcard/roots}
 suite=${1:?usage: $0 SUITE [PACKAGE...]}
 shift

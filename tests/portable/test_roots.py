@@ -84,7 +84,9 @@ class Unpacked:
         inside = " && ".join([f"mount --bind /tmp {shlex.quote(root)}/tmp",
                               f"exec chroot {shlex.quote(root)} {shlex.quote(str(self.programs[program]))}"])
         script = Path(self.folder) / f"{program}-in-{Path(root).name}"
-        script.write_text(f"#!/bin/sh\nexec unshare --mount --propagation private sh -c {shlex.quote(inside)}\n")
+        # mount and chroot are in the sbin folders, which a user's PATH need not name.
+        script.write_text("#!/bin/sh\nPATH=$PATH:/usr/sbin:/sbin\n"
+                          f"exec unshare --mount --propagation private sh -c {shlex.quote(inside)}\n")
         script.chmod(0o755)
         return str(script)
 
