@@ -4,8 +4,10 @@ Builds on the Linux end-to-end helpers (tests/e2e/xcard.py): the same Xvfb
 with the Ukrainian and US English keyboard layouts, the same real input
 through xdotool and the same reading of the card's window from screenshots. What is Wine's own is
 here: each test program gets a Wine prefix of its own in the build tree,
-made before any card starts, and each card is its portable folder's .exe, as
-someone who unzipped it would start it.
+made before any card starts, and each card is its .exe alone, copied from
+its portable folder into an empty folder of the prefix's desktop whose path
+has Cyrillic letters and spaces, as someone who was sent just the .exe would
+start it.
 
 FESTCARD_WINDOWS_BUILD names the Windows build tree (build-windows/); the
 programs are taken from its portable/ folder and the unlock word from its
@@ -13,6 +15,7 @@ CMake cache. FESTCARD_WIN32_TEST_PROGRAMS names the folder of the tests' own
 Win32 programs (nativecontrols.exe, windowrect.exe).
 """
 
+import getpass
 import os
 import re
 import shutil
@@ -36,6 +39,8 @@ def win32_test_program(name):
     return program
 WINE_SH = Path(__file__).resolve().parent.parent.parent / "tools" / "windows" / "wine.sh"
 PROGRAM_NAMES = ("festcard-open", "festcard-locked")
+# The folder each card is started from, on the desktop of the prefix's user.
+DESKTOP_FOLDERS = {"festcard-open": "листівка від Олі", "festcard-locked": "замкнена листівка від Олі"}
 # Wine draws the focused slider's dotted focus frame on its outermost pixels;
 # the slider is read inside it, as if it were one pixel smaller all round.
 SLIDER_INSIDE_FOCUS_FRAME = (11, 613, 156, 24)
@@ -131,14 +136,27 @@ class WinePrefix:
     def stop(self):
         subprocess.run([str(self.wineserver), "-k"], env=self.env(), capture_output=True, timeout=60)
 
-    def launcher(self, program):
-        """A script that starts the program's .exe in this prefix, for xcard.Card to run.
+    def desktop_folder(self, program):
+        """The folder on the desktop of the prefix's user that the card is started from."""
+        return self.path / "drive_c" / "users" / getpass.getuser() / "Робочий стіл" / DESKTOP_FOLDERS[program]
+
+    def alone(self, program):
+        """The program's .exe copied by itself into its desktop folder, emptied first."""
+        folder = self.desktop_folder(program)
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        return Path(shutil.copy2(executable(program), folder))
+
+    def launcher(self, program, exe=None):
+        """A script that starts the program's .exe (by default its copy alone
+        on the desktop) in this prefix, for xcard.Card to run.
 
         Wine hands the environment on to the program: Qt there must not be
         told to use the X11 platform the Linux tests ask for."""
+        exe = exe or self.alone(program)
         script = self.path / f"{program}.sh"
         script.write_text("#!/bin/sh\nunset QT_QPA_PLATFORM\n"
-                          f"exec '{WINE_SH}' '{self.path}' -- '{executable(program)}'\n")
+                          f"exec '{WINE_SH}' '{self.path}' -- '{exe}'\n")
         script.chmod(0o755)
         return str(script)
 
@@ -195,11 +213,11 @@ class WineCardTestCase(xcard.CardTestCase):
         name = cls.prefix_name or cls.__name__
         made = name in cls._made
         cls.prefix = cls._made[name] if made else WinePrefix(WINDOWS_BUILD / "wine-tests" / name)
-        for program in PROGRAM_NAMES:
-            xcard.PROGRAMS[program] = cls.prefix.launcher(program)
         super().setUpClass()
         if not made:
             cls._made[name] = cls.prefix.make(cls.server)
+        for program in PROGRAM_NAMES:
+            xcard.PROGRAMS[program] = cls.prefix.launcher(program)
 
     @classmethod
     def tearDownClass(cls):
