@@ -17,6 +17,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/windows/wine.sh ${
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+include(${CMAKE_CURRENT_LIST_DIR}/windows_dll_search.cmake)
+
 
 # What README.txt says of using each card.
 set(festcard_how_to_use_festcard-open
@@ -36,6 +38,7 @@ function(festcard_windows_folder program)
     get_filename_component(qt_prefix "${qt_prefix}" DIRECTORY)
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${program}.map)
     set(kit ${CMAKE_CURRENT_BINARY_DIR}/${program}-relink)
+    festcard_windows_dll_search(${program})
     # The .exe that ships is the linker's output itself: nothing rewrites it
     # afterwards, so that the kit's link gives it back byte for byte.
     target_link_options(${program} PRIVATE -s "LINKER:-Map=${map}")

@@ -83,9 +83,16 @@ def card_process_log(log):
     return [line for line in log.splitlines() if line.startswith(card.group(1) + ":")]
 
 
+def wine_string(text):
+    """A string as Wine's log writes it, read back: \\\\ for a backslash, \\XXXX
+    for a character beyond ASCII (the card's Cyrillic folder)."""
+    return re.sub(r"\\(\\|[0-9a-fA-F]{4})", lambda escape: "\\" if escape.group(1) == "\\" else chr(
+        int(escape.group(1), 16)), text)
+
+
 def loaded_modules(lines):
     """The Windows paths of the modules the lines say were loaded."""
-    return [found.group(1).replace("\\\\", "\\") for found in
+    return [wine_string(found.group(1)) for found in
             (re.search(r"trace:loaddll:\w+ Loaded L\"([^\"]+)\"", line) for line in lines) if found]
 
 
@@ -147,13 +154,13 @@ class WinePrefix:
         folder.mkdir(parents=True)
         return Path(shutil.copy2(executable(program), folder))
 
-    def launcher(self, program, exe=None):
-        """A script that starts the program's .exe (by default its copy alone
-        on the desktop) in this prefix, for xcard.Card to run.
+    def launcher(self, program):
+        """A script that starts the program's .exe in this prefix from its
+        desktop folder (alone puts it there), for xcard.Card to run.
 
         Wine hands the environment on to the program: Qt there must not be
         told to use the X11 platform the Linux tests ask for."""
-        exe = exe or self.alone(program)
+        exe = self.desktop_folder(program) / f"{program}.exe"
         script = self.path / f"{program}.sh"
         script.write_text("#!/bin/sh\nunset QT_QPA_PLATFORM\n"
                           f"exec '{WINE_SH}' '{self.path}' -- '{exe}'\n")
@@ -213,11 +220,13 @@ class WineCardTestCase(xcard.CardTestCase):
         name = cls.prefix_name or cls.__name__
         made = name in cls._made
         cls.prefix = cls._made[name] if made else WinePrefix(WINDOWS_BUILD / "wine-tests" / name)
+        for program in PROGRAM_NAMES:
+            xcard.PROGRAMS[program] = cls.prefix.launcher(program)
         super().setUpClass()
         if not made:
             cls._made[name] = cls.prefix.make(cls.server)
         for program in PROGRAM_NAMES:
-            xcard.PROGRAMS[program] = cls.prefix.launcher(program)
+            cls.prefix.alone(program)
 
     @classmethod
     def tearDownClass(cls):

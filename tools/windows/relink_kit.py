@@ -69,7 +69,10 @@ class Kit:
 
     def place(self, argument):
         """The argument as link.sh gives it: a file of Qt's under $QT, any
-        other input by its copy in the kit; options as they are."""
+        other input by its copy in the kit, a folder of the build's that the
+        linker searches (-L) by its copy; other options as they are."""
+        if argument.startswith("-L"):
+            return "-L" + self.copy_folder(Path(os.path.normpath(self.build / argument[2:])))
         path = Path(os.path.normpath(self.build / argument))
         if argument.startswith("-") or not path.is_file():
             return shlex.quote(argument)
@@ -83,6 +86,15 @@ class Kit:
         if in_build is not None:
             return self.copy(path, Path("objects") / in_build)
         raise SystemExit(f"relink_kit.py: {argument} is neither the card's nor a library's of the build")
+
+    def copy_folder(self, folder):
+        """The static libraries of a folder of the build, each by its copy in the kit."""
+        relative = under(folder, self.build)
+        if relative is None:
+            raise SystemExit(f"relink_kit.py: the linker is told to search {folder}, which is not the build's")
+        for library in sorted(folder.glob("*.a")):
+            self.copy(library, Path("objects") / relative / library.name)
+        return shlex.quote((Path("objects") / relative).as_posix())
 
     def copy(self, path, relative):
         if self.copies.setdefault(relative, path) != path:
