@@ -39,9 +39,13 @@ foreach(dll IN LISTS festcard_windows_delay_loaded)
     list(JOIN imported "\n" exports)
     set(definition ${festcard_windows_delay_libraries}/${dll}.def)
     file(WRITE ${definition} "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+    # The same bytes from every build, for the relink kit: the members named
+    # after the DLL, not after dlltool's process, and no dates in the archive.
     execute_process(COMMAND ${FESTCARD_DLLTOOL} --input-def ${definition} --dllname ${dll}.dll
-            --output-delaylib ${delay_library}.partial
+            --temp-prefix ${dll} --output-delaylib ${delay_library}.partial
         WORKING_DIRECTORY ${festcard_windows_delay_libraries} COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --enable-deterministic-archives ${delay_library}.partial
+        COMMAND_ERROR_IS_FATAL ANY)
     file(RENAME ${delay_library}.partial ${delay_library})
 endforeach()
 

@@ -11,11 +11,15 @@ the .exe.
 The KnownDLLs are left out: Windows takes them from System32 only, whatever
 the search order, but Wine 8 does not keep to that list (a msvcrt.dll
 planted beside the card is loaded by Wine), so what it would show of them
-is Wine's own. So are the DLLs that Wine's own DLLs take from the folder,
-which Windows takes from System32 with the KnownDLLs that import them: the
-ones a program importing only kernel32, user32 and gdi32 (systemonly.c)
-loads from the same folder with the same DLLs planted (Wine 8's user32
-imports version.dll).
+is Wine's own. So are the planted DLLs that Wine's own DLLs load from the
+folder for a yardstick (systemonly.c): a program with the cards' manifest
+that limits the search to System32 first thing, as they do, and shows a
+window with a trackbar: Wine 8's user32 takes version.dll so (on Windows the
+KnownDLLs take what they import from System32). And Wine's own comctl32
+takes uxtheme.dll from the card's folder when the card's first window comes
+up, searching the folder first whatever the program asked for; for it the
+test asks that the card's own load of it came from System32 all the same,
+which it does only while the card's search is limited.
 
 FESTCARD_MINGW_CC names the MinGW-w64 C compiler that builds the planted DLLs.
 """
@@ -30,6 +34,11 @@ import winecard
 from windows_dlls import KNOWN_DLLS, imported_dlls
 
 HERE = Path(__file__).resolve().parent
+MANIFEST = HERE.parent.parent / "resources" / "festcard.manifest"
+# Planted DLLs that Wine 8's own DLLs load from the card's folder, measured
+# under Wine 8.0, beside which the card's own load must come from System32.
+WINE_TAKES_ALSO = {"uxtheme"}
+SYSTEM32 = "c:\\windows\\system32\\"
 WORD = winecard.unlock_word()
 
 
@@ -69,19 +78,23 @@ class PlantedDllTest(winecard.WineCardTestCase):
         return set(re.findall(r"/delay-load/lib([\w-]+)\.a\(", link_map))
 
     def taken_by_wine(self, folder, overrides):
-        """The planted DLLs that Wine's own DLLs load from the folder for a
-        program that imports only kernel32, user32 and gdi32."""
+        """The planted DLLs that Wine's own DLLs load from the folder for the yardstick."""
         yardstick = folder / "systemonly.exe"
-        build("systemonly.c", yardstick, "-mconsole", "-luser32", "-lgdi32")
+        script = folder.parent / "systemonly.rc"
+        script.write_text(f'1 24 "{MANIFEST}"\n')
+        manifest = script.with_suffix(".o")
+        windres = re.sub(r"gcc(-posix)?$", "windres", os.environ["FESTCARD_MINGW_CC"])
+        subprocess.run([windres, "-O", "coff", "-o", str(manifest), str(script)], check=True)
+        build("systemonly.c", yardstick, "-mwindows", str(manifest), "-lcomctl32", "-luser32", "-lgdi32")
         env = self.server.env(WINEDLLOVERRIDES=overrides, WINEDEBUG="+loaddll")
         env.pop("QT_QPA_PLATFORM", None)
         log = subprocess.run([str(winecard.WINE_SH), str(self.prefix.path), "--", str(yardstick)], env=env,
                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120).stderr
         self.prefix.wait()
-        yardstick.unlink()
-        taken = {m.lower().rpartition("\\")[2].removesuffix(".dll") for m in winecard.loaded_modules(log.splitlines())
-                 if folder.name in m}
-        return sorted(taken - {"systemonly.exe"})
+        for made in (yardstick, script, manifest):
+            made.unlink()
+        return sorted({m.rpartition("\\")[2].lower().removesuffix(".dll")
+                       for m in winecard.loaded_modules(log.splitlines()) if folder.name in m} - {"systemonly.exe"})
 
     def check_program(self, program):
         exe = winecard.executable(program)
@@ -97,6 +110,7 @@ class PlantedDllTest(winecard.WineCardTestCase):
             (folder / f"{name}.dll.loaded").unlink(missing_ok=True)
         names = [name for name in names if name not in wines_own]
         marks = lambda: sorted(path.name for path in folder.glob("*.loaded"))  # noqa: E731
+        overrides = ",".join(names) + "=n,b;mscoree,mshtml="
         card = self.start(program, extra_env={"WINEDLLOVERRIDES": overrides, "WINEDEBUG": "+pid,+loaddll"})
         try:
             self.use(program, card)
@@ -104,11 +118,21 @@ class PlantedDllTest(winecard.WineCardTestCase):
             raise AssertionError(f"{failure}\nmarks made: {marks()}") from failure
         loaded = winecard.loaded_modules(winecard.card_process_log(card.log()))
         taken = [m for m in loaded if winecard.DESKTOP_FOLDERS[program] in m and not m.lower().endswith(".exe")]
+        for name in sorted(WINE_TAKES_ALSO):
+            wines = [m for m in taken if m.lower().endswith(f"\\{name}.dll")]
+            if wines:
+                self.assertIn(SYSTEM32 + name + ".dll", [m.lower() for m in loaded],
+                              f"{name}.dll was taken from the card's folder, and the card's own load did not come "
+                              "from System32")
+                taken = [m for m in taken if m not in wines]
+                (folder / f"{name}.dll.loaded").unlink(missing_ok=True)
+                wines_own.append(f"{name} (by Wine's comctl32; the card's own from System32)")
         self.assertEqual(taken, [], "modules loaded from the card's folder, of all the card loaded, in order: " +
                          ", ".join(m.rpartition("\\")[2] for m in loaded))
         self.assertEqual(marks(), [], f"planted DLLs loaded, of the {len(names)} planted: {', '.join(names)}")
-        print(f"{program}: none of the {len(names)} planted DLLs loaded: {', '.join(names)}; "
-              f"left out, as Wine's own DLLs load them for any program: {', '.join(wines_own) or 'none'}")
+        kept_out = [name for name in names if not any(own.startswith(name + " ") for own in wines_own)]
+        print(f"{program}: none of these {len(kept_out)} planted DLLs loaded: {', '.join(kept_out)}; "
+              f"taken by Wine's own DLLs, not the card: {', '.join(wines_own) or 'none'}")
 
     def use(self, program, card):
         """The card works: the open one switches, the locked one opens on its word."""

@@ -41,6 +41,10 @@ qt_cmake_dir=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep '/Qt6/Qt6Config
 # is linked in, with the windows platform plugin and the windowsvista style.
 qt_flags=(
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE_optimize_size=ON
+    # Relocatable, as the shared build is by default: a static one would
+    # otherwise write its install prefix, a folder of this machine, into
+    # every program.
+    -DFEATURE_relocatable=ON
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$qt_cmake_dir"
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     # What 6.4.2 cannot build with MinGW here; wintab is not in Debian's tarball.

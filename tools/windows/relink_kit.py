@@ -18,6 +18,7 @@ there in one step.
 """
 
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -66,6 +67,7 @@ class Kit:
         self.folder, self.build, self.qt = folder, build, qt
         self.prefixes = [p for p in prefixes if p != qt]
         self.copies = {}
+        self.stripped = set()
 
     def place(self, argument):
         """The argument as link.sh gives it: a file of Qt's under $QT, any
@@ -81,6 +83,7 @@ class Kit:
             return f'"$QT"/{shlex.quote(in_qt.as_posix())}'
         for prefix in self.prefixes:
             if under(path, prefix) is not None:
+                self.stripped.add(Path("lib") / path.name)
                 return self.copy(path, Path("lib") / path.name)
         in_build = under(path, self.build)
         if in_build is not None:
@@ -137,11 +140,16 @@ def main():
     kit = Kit(Path(folder), Path(build).resolve(), Path(os.path.normpath(qt)),
               [Path(os.path.normpath(p)) for p in prefixes.split("|") if p])
     script = link_script(kit, expanded(command))
+    strip = re.sub(r"g\+\+(-posix)?$", "strip", command[0])
     partial = kit.folder.with_name(kit.folder.name + ".partial")
     shutil.rmtree(partial, ignore_errors=True)
     for relative, path in kit.copies.items():
         (partial / relative).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(path, partial / relative)
+        if relative in kit.stripped:
+            subprocess.run([strip, "--strip-unneeded", "--enable-deterministic-archives", "-o",
+                            str(partial / relative), str(path)], check=True)
+        else:
+            shutil.copyfile(path, partial / relative)
     (partial / "link.sh").write_text(script)
     shutil.rmtree(kit.folder, ignore_errors=True)
     os.replace(partial, kit.folder)
