@@ -45,8 +45,8 @@ function(festcard_windows_folder program)
     string(REPLACE ";" "|" prefixes "${FESTCARD_WINDOWS_PREFIX}")
     set(relink_kit ${PROJECT_SOURCE_DIR}/tools/windows/relink_kit.py)
     set_target_properties(${program} PROPERTIES
-        CXX_LINKER_LAUNCHER "${Python3_EXECUTABLE};${relink_kit};${kit};${CMAKE_BINARY_DIR};${qt_prefix};${prefixes};--"
-        LINK_DEPENDS ${relink_kit})
+        CXX_LINKER_LAUNCHER "${Python3_EXECUTABLE};${relink_kit};${kit};${CMAKE_BINARY_DIR};${qt_prefix};${prefixes};--")
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${relink_kit})
 
     # README.txt's lists are filled in once the link map is read.
     set(caption "${CardCaption}")

@@ -40,17 +40,23 @@ foreach(dll IN LISTS festcard_windows_delay_loaded)
     set(definition ${festcard_windows_delay_libraries}/${dll}.def)
     file(WRITE ${definition} "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
     # The same bytes from every build, for the relink kit: the members named
-    # after the DLL, not after dlltool's process, and no dates in the archive.
-    execute_process(COMMAND ${FESTCARD_DLLTOOL} --input-def ${definition} --dllname ${dll}.dll
-            --temp-prefix ${dll} --output-delaylib ${delay_library}.partial
+    # after the DLL, not after dlltool's process, the symbols after the
+    # library's path relative to the folder (dlltool names them after the
+    # path it writes to), and no dates in the archive.
+    file(MAKE_DIRECTORY ${festcard_windows_delay_libraries}/partial)
+    execute_process(COMMAND ${FESTCARD_DLLTOOL} --input-def ${dll}.def --dllname ${dll}.dll
+            --temp-prefix ${dll} --output-delaylib partial/lib${dll}.a
         WORKING_DIRECTORY ${festcard_windows_delay_libraries} COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND ${CMAKE_OBJCOPY} --enable-deterministic-archives ${delay_library}.partial
-        COMMAND_ERROR_IS_FATAL ANY)
-    file(RENAME ${delay_library}.partial ${delay_library})
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --enable-deterministic-archives partial/lib${dll}.a
+        WORKING_DIRECTORY ${festcard_windows_delay_libraries} COMMAND_ERROR_IS_FATAL ANY)
+    file(RENAME ${festcard_windows_delay_libraries}/partial/lib${dll}.a ${delay_library})
 endforeach()
 
 # festcard_windows_dll_search(PROGRAM): PROGRAM delay-loads them and searches System32 only.
 function(festcard_windows_dll_search program)
     target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/app/dllsearch_windows.cpp)
     target_link_directories(${program} BEFORE PRIVATE ${festcard_windows_delay_libraries})
+    list(TRANSFORM festcard_windows_delay_loaded REPLACE "(.+)" "${festcard_windows_delay_libraries}/lib\\1.a"
+        OUTPUT_VARIABLE delay_libraries)
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${delay_libraries})
 endfunction()
