@@ -1,9 +1,16 @@
 // Build-time helper of the locked card: reads the unlock word from a file and
 // writes a header that holds only a random salt and the word's Argon2id hash.
 //
-// Usage: unlockwordhash WORD-FILE HEADER
+// Usage: unlockwordhash WORD-FILE SALT-FILE HEADER
 //
-// The file holds the word's UTF-8 bytes and nothing else. The word is hashed
+// The salt is drawn once for each word and kept in SALT-FILE, with the hash it
+// gives, so that building the same card again gives the same program: where
+// SALT-FILE holds a salt whose hash is this word's, that salt is taken again;
+// otherwise (no file yet, or another word) a new salt is drawn and SALT-FILE
+// written, whole or not at all. SALT-FILE holds nothing the program does not:
+// the salt and the hash, in hexadecimal, each on a line of its own.
+//
+// The word file holds the word's UTF-8 bytes and nothing else. The word is hashed
 // in Unicode's composed form (NFC), as the card checks what is typed, so that
 // a word written decomposed (И and a combining breve for Й) opens with what a
 // keyboard sends.
@@ -15,9 +22,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -37,14 +46,52 @@ void writeBytes(std::FILE* out, const char* name, const unsigned char* bytes, si
 }
 
 void wipe(std::string& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
+
+// Reads count bytes written as hexadecimal on the next line of in.
+bool readHexLine(std::ifstream& in, unsigned char* bytes, size_t count)
+{
+    std::string line;
+    if (!std::getline(in, line) || line.size() != 2 * count)
+        return false;
+    size_t written = 0;
+    return sodium_hex2bin(bytes, count, line.data(), line.size(), nullptr, &written, nullptr) == 0 && written == count;
+}
+
+bool writeHexLine(std::FILE* out, const unsigned char* bytes, size_t count)
+{
+    std::string hex(2 * count + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), bytes, count);
+    hex.back() = '\n';
+    return std::fwrite(hex.data(), 1, hex.size(), out) == hex.size();
+}
+
+// Writes the salt and its hash to path through a file beside it, renamed
+// over it only once complete.
+bool keepSalt(const char* path, const unsigned char* salt, size_t saltBytes, const unsigned char* hash, size_t hashBytes)
+{
+    const std::string partial = std::string(path) + ".partial";
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
+    if (!out)
+        return false;
+    bool written = writeHexLine(out, salt, saltBytes) && writeHexLine(out, hash, hashBytes);
+    written = std::fclose(out) == 0 && written;
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(partial, path, error);
+    if (!written || error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
+}
 void wipe(QByteArray& bytes) { sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size())); }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3 || sodium_init() < 0) {
-        std::fprintf(stderr, "usage: unlockwordhash WORD-FILE HEADER\n");
+    if (argc != 4 || sodium_init() < 0) {
+        std::fprintf(stderr, "usage: unlockwordhash WORD-FILE SALT-FILE HEADER\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -68,20 +115,36 @@ int main(int argc, char* argv[])
     QByteArray composed = text.normalized(QString::NormalizationForm_C).toUtf8();
     text.fill(QChar(u'\0'));
 
+    const auto hashWith = [&composed](unsigned char* hash, const unsigned char* salt) {
+        return crypto_pwhash(hash, kHashBytes, composed.constData(), static_cast<size_t>(composed.size()), salt, kOpsLimit, kMemLimit,
+                             crypto_pwhash_ALG_ARGON2ID13)
+            == 0;
+    };
     unsigned char salt[crypto_pwhash_SALTBYTES];
     unsigned char hash[kHashBytes];
-    randombytes_buf(salt, sizeof salt);
-    const int failed = crypto_pwhash(hash, sizeof hash, composed.constData(), static_cast<size_t>(composed.size()), salt, kOpsLimit,
-                                     kMemLimit, crypto_pwhash_ALG_ARGON2ID13);
+    unsigned char kept[kHashBytes];
+    std::ifstream saltFile(argv[2], std::ios::binary);
+    const bool reused = saltFile.is_open() && readHexLine(saltFile, salt, sizeof salt) && readHexLine(saltFile, kept, sizeof kept)
+        && hashWith(hash, salt) && sodium_memcmp(hash, kept, sizeof hash) == 0;
+    saltFile.close();
+    bool failed = false;
+    if (!reused) {
+        randombytes_buf(salt, sizeof salt);
+        failed = !hashWith(hash, salt);
+    }
     wipe(composed);
     if (failed) {
         std::fprintf(stderr, "unlockwordhash: out of memory\n");
         return 1;
     }
-
-    std::FILE* out = std::fopen(argv[2], "w");
-    if (!out) {
+    if (!reused && !keepSalt(argv[2], salt, sizeof salt, hash, sizeof hash)) {
         std::fprintf(stderr, "unlockwordhash: cannot write %s\n", argv[2]);
+        return 1;
+    }
+
+    std::FILE* out = std::fopen(argv[3], "w");
+    if (!out) {
+        std::fprintf(stderr, "unlockwordhash: cannot write %s\n", argv[3]);
         return 1;
     }
     std::fprintf(out, "// Made by unlockwordhash when the program was built. Do not edit.\n#pragma once\n\n#include <cstddef>\n\nnamespace UnlockWordHash {\n");

@@ -6,9 +6,12 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/CardTexts.cmake)
 festcard_own_caption(festcard_default_caption)
-set(UnlockWord "Ранок!" CACHE STRING "The word that unlocks festcard-locked (UTF-8)")
+set(festcard_default_word "Ранок!")
+set(UnlockWord "${festcard_default_word}" CACHE STRING "The word that unlocks festcard-locked (UTF-8)")
 set(UnlockWordFile "" CACHE FILEPATH
     "A file holding the unlock word, its UTF-8 bytes and nothing else; when set, it is the word, not UnlockWord")
+set(UnlockWordSalt "" CACHE FILEPATH
+    "The file that keeps the unlock word's salt, drawn once for each word (tools/make_card.sh keeps it with the card); empty: card/unlockword.salt for the card's own word, a file of the build tree for any other")
 set(CardCaption "${festcard_default_caption}" CACHE STRING
     "The card's caption (UTF-8): the title of both windows and the name of both desktop entries")
 set(CardCaptionFile "" CACHE FILEPATH
@@ -76,4 +79,26 @@ function(festcard_unlock_word_file variable folder)
     set(output "${folder}/unlockword.txt")
     festcard_write_if_changed("${output}" "${word}")
     set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+# Sets VARIABLE to the file the hasher keeps the locked card's salt in (see
+# card/unlockwordhash.cpp), for the word WORD when given, else the card's:
+# UnlockWordSalt where set; for the card's own word, which is no secret
+# (docs/unlock-word.md), the salt kept in the tree, so that every build of
+# the tree gives the same programs; for any other word, one in FOLDER, drawn
+# on its first build there.
+function(festcard_unlock_word_salt variable folder)
+    if(ARGC GREATER 2)
+        set(word "${ARGV2}")
+    elseif(UnlockWordSalt)
+        set(${variable} "${UnlockWordSalt}" PARENT_SCOPE)
+        return()
+    else()
+        set(word "${UnlockWord}")
+    endif()
+    if(word STREQUAL festcard_default_word)
+        set(${variable} "${PROJECT_SOURCE_DIR}/card/unlockword.salt" PARENT_SCOPE)
+    else()
+        set(${variable} "${folder}/unlockword.salt" PARENT_SCOPE)
+    endif()
 endfunction()

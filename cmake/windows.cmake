@@ -1,39 +1,24 @@
 # The Windows programs cross-built with MinGW-w64 (windows preset): what runs
-# at build time runs under Wine, and each program gets a portable folder and a
-# .zip of it in ${CMAKE_BINARY_DIR}/portable/.
+# at build time runs under Wine, and each program is a single .exe, with a
+# folder and a .zip in ${CMAKE_BINARY_DIR}/portable/ that hold it, its
+# licences and the kit that relinks it.
 
 set(FESTCARD_WINDOWS_PREFIX "" CACHE STRING
     "Install prefixes of Qt, libjpeg-turbo and libsodium built for Windows (tools/windows/dependencies.sh)")
 
-# The MinGW runtime DLLs the programs load, found where the compiler has them.
-set(festcard_windows_runtime)
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-        OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
-        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
-    endif()
-    get_filename_component(folder "${found}" DIRECTORY)
-    list(APPEND festcard_windows_runtime "${folder}")
-endforeach()
-list(REMOVE_DUPLICATES festcard_windows_runtime)
-
-# Where the programs' DLLs are looked for: the runtime and each prefix's bin/.
-set(festcard_windows_dll_dirs ${festcard_windows_runtime})
-foreach(prefix IN LISTS FESTCARD_WINDOWS_PREFIX)
-    list(APPEND festcard_windows_dll_dirs "${prefix}/bin")
-endforeach()
+# Each program is one .exe that carries everything it uses: Qt, libjpeg-turbo
+# and libsodium are static libraries (tools/windows/dependencies.sh), and the
+# MinGW runtime (libstdc++, libgcc, winpthreads) is linked in too.
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -static")
 
 # The unlock word's hasher is built for Windows too and runs under Wine, in a
 # Wine prefix of the build tree's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${PROJECT_SOURCE_DIR}/tools/windows/wine.sh ${CMAKE_BINARY_DIR}/wine-prefix ${festcard_windows_dll_dirs} --)
-
-# The Qt plugins a card loads: the platform, the native style, and the reader
-# of the .ico its window icon comes from.
-set(festcard_windows_plugins platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/windows/wine.sh ${CMAKE_BINARY_DIR}/wine-prefix --)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+include(${CMAKE_CURRENT_LIST_DIR}/windows_dll_search.cmake)
+
 
 # What README.txt says of using each card.
 set(festcard_how_to_use_festcard-open
@@ -41,23 +26,29 @@ set(festcard_how_to_use_festcard-open
 set(festcard_how_to_use_festcard-locked
     "The card opens locked. Type the word you were given into the field\n\"Пароль\": the slider then shows the card's eight pictures.")
 
-# festcard_windows_folder(PROGRAM): portable/PROGRAM/ with the program, every
-# DLL it loads and the plugins, stripped, their licence notices and a
+# festcard_windows_folder(PROGRAM): PROGRAM.exe linked stripped, with a link
+# map of what went into it and, from the very link command, the kit that
+# links it again (tools/windows/relink_kit.py); portable/PROGRAM/ with the
+# .exe, the kit, the licence notices of everything linked in and a
 # README.txt; and portable/PROGRAM.zip of it, the same bytes for the same
 # files.
 function(festcard_windows_folder program)
     get_target_property(qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
     get_filename_component(qt_prefix "${qt_core}" DIRECTORY)
     get_filename_component(qt_prefix "${qt_prefix}" DIRECTORY)
-    set(plugins)
-    foreach(plugin IN LISTS festcard_windows_plugins)
-        list(APPEND plugins "${qt_prefix}/plugins/${plugin}")
-    endforeach()
-    # Lists travel to the script with | between their items.
-    string(REPLACE ";" "|" plugins "${plugins}")
-    string(REPLACE ";" "|" directories "${festcard_windows_dll_dirs}")
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${program}.map)
+    set(kit ${CMAKE_CURRENT_BINARY_DIR}/${program}-relink)
+    festcard_windows_dll_search(${program})
+    # The .exe that ships is the linker's output itself: nothing rewrites it
+    # afterwards, so that the kit's link gives it back byte for byte.
+    target_link_options(${program} PRIVATE -s "LINKER:-Map=${map}")
     string(REPLACE ";" "|" prefixes "${FESTCARD_WINDOWS_PREFIX}")
-    # README.txt's lists are filled in once the folder's files are known.
+    set(relink_kit ${PROJECT_SOURCE_DIR}/tools/windows/relink_kit.py)
+    set_target_properties(${program} PROPERTIES
+        CXX_LINKER_LAUNCHER "${Python3_EXECUTABLE};${relink_kit};${kit};${CMAKE_BINARY_DIR};${qt_prefix};${prefixes};--")
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${relink_kit})
+
+    # README.txt's lists are filled in once the link map is read.
     set(caption "${CardCaption}")
     set(how_to_use "${festcard_how_to_use_${program}}")
     foreach(part licences files sources)
@@ -70,11 +61,9 @@ function(festcard_windows_folder program)
         COMMAND ${CMAKE_COMMAND}
             "-DPROGRAM=$<TARGET_FILE:${program}>"
             "-DFOLDER=${portable}/${program}"
-            "-DPLUGINS=${plugins}"
-            "-DPLUGIN_ROOT=${qt_prefix}/plugins"
-            "-DDIRECTORIES=${directories}"
-            "-DOBJDUMP=${CMAKE_OBJDUMP}"
-            "-DSTRIP=${CMAKE_STRIP}"
+            "-DMAP=${map}"
+            "-DKIT=${kit}"
+            "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
             "-DPREFIXES=${prefixes}"
             "-DCARD_LICENSE=${PROJECT_SOURCE_DIR}/LICENSE"
             "-DCARD_VERSION=${PROJECT_VERSION}"

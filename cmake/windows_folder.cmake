@@ -1,23 +1,22 @@
 # Makes the portable folder of one Windows program (cmake -P, from
-# windows.cmake): the program, the plugins in their subfolders, and every DLL
-# that any of them imports and that is found in DIRECTORIES, each stripped;
-# LICENSES/ with the notices of every source package these come from, and
-# README.txt, which names them. The folder is made afresh, so nothing stays
-# in it that the program no longer loads.
+# windows.cmake): the program, which carries everything it uses; relink/,
+# the kit that links it again (tools/windows/relink_kit.py made it);
+# LICENSES/ with the notices of every source package that anything linked
+# into the program comes from, as its link map names them; and README.txt,
+# which names them. The folder is made afresh, so nothing stays in it from
+# an earlier build.
 #
-#   -DPROGRAM=exe -DFOLDER=dir -DPLUGIN_ROOT=dir -DPLUGINS=a.dll|b.dll
-#   -DDIRECTORIES=dir|dir -DOBJDUMP=objdump -DSTRIP=strip
+#   -DPROGRAM=exe -DFOLDER=dir -DMAP=link-map -DKIT=dir -DBUILD_DIR=dir
 #   -DPREFIXES=dir|dir -DCARD_LICENSE=LICENSE -DCARD_VERSION=1.0.0
 #   -DREADME=README.txt with @licences@, @files@ and @sources@ to fill in
 #
-# DLLs found nowhere there are Windows's own. A DLL from one of PREFIXES
+# A file of BUILD_DIR is the card's own. One from a prefix of PREFIXES
 # (tools/windows/dependencies.sh) has that prefix's notices; any other, the
-# Debian package's that installed it.
+# Debian package's that installed it (the compiler's runtime and MinGW-w64's
+# libraries).
 
 cmake_minimum_required(VERSION 3.25)
 
-string(REPLACE "|" ";" plugins "${PLUGINS}")
-string(REPLACE "|" ";" directories "${DIRECTORIES}")
 string(REPLACE "|" ";" prefixes "${PREFIXES}")
 
 # What README.txt says of each source package's licence, a line of at most
@@ -36,103 +35,87 @@ set(about_libjpeg-turbo
     "JPEG Group.")
 set(about_libsodium "libsodium: the ISC licence.")
 set(about_gcc-mingw-w64
-    "The GCC runtime: the GPL 3 with the GCC Runtime Library Exception, in"
-    "copyright.txt and common-licenses\\.")
+    "The GCC runtime (libstdc++, libgcc): the GPL 3 with the GCC Runtime"
+    "Library Exception, in copyright.txt and common-licenses\\.")
 set(about_mingw-w64
-    "MinGW-w64's winpthreads: the MIT (expat) licence and the BSD licences"
-    "that copyright.txt names.")
+    "MinGW-w64's runtime (its start-up code, winpthreads and the import"
+    "libraries of Windows' own DLLs): the licences copyright.txt names,"
+    "winpthreads' the MIT (expat) licence.")
 # Licence texts a Debian copyright file only refers to, which Windows lacks.
 set(common_gcc-mingw-w64 GPL-3)
 
-# Every DLL of the search folders by its name in lower case: Windows matches
-# names without regard to case, and the import tables are written either way.
-foreach(directory IN LISTS directories)
-    file(GLOB found "${directory}/*.dll")
-    foreach(dll IN LISTS found)
-        get_filename_component(name "${dll}" NAME)
-        string(TOLOWER "${name}" name)
-        if(NOT DEFINED "dll_${name}")
-            set("dll_${name}" "${dll}")
-        endif()
-    endforeach()
+# Every input the link took: the object files it was given and the members
+# of static libraries it took in, each by its file.
+file(STRINGS "${MAP}" map_lines)
+set(inputs)
+set(reading_members TRUE)
+foreach(line IN LISTS map_lines)
+    if(line MATCHES "^Discarded input sections")
+        set(reading_members FALSE)
+    elseif(reading_members AND line MATCHES "^([^ ][^(]*\\.a)\\([^)]+\\)$")
+        list(APPEND inputs "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^LOAD (.*\\.(o|obj|res))$")
+        list(APPEND inputs "${CMAKE_MATCH_1}")
+    endif()
 endforeach()
+list(REMOVE_DUPLICATES inputs)
+if(NOT inputs)
+    message(FATAL_ERROR "${MAP} names no input of the link")
+endif()
 
-# What the program and the plugins import, and what that imports in turn.
-set(libraries)
-set(windows_own)
-set(pending "${PROGRAM}" ${plugins})
-while(pending)
-    list(POP_FRONT pending file)
-    execute_process(COMMAND "${OBJDUMP}" -p "${file}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
-    foreach(import IN LISTS imports)
-        string(REGEX REPLACE "^DLL Name: " "" name "${import}")
-        string(STRIP "${name}" name)
-        string(TOLOWER "${name}" name)
-        if(DEFINED "dll_${name}")
-            if(NOT "${dll_${name}}" IN_LIST libraries)
-                list(APPEND libraries "${dll_${name}}")
-                list(APPEND pending "${dll_${name}}")
-            endif()
-        elseif(NOT name IN_LIST windows_own)
-            list(APPEND windows_own "${name}")
-        endif()
-    endforeach()
-endwhile()
-list(SORT windows_own)
-
-file(REMOVE_RECURSE "${FOLDER}")
-file(MAKE_DIRECTORY "${FOLDER}")
-set(copies)
-foreach(file "${PROGRAM}" ${libraries})
-    file(COPY "${file}" DESTINATION "${FOLDER}")
-    get_filename_component(name "${file}" NAME)
-    list(APPEND copies "${FOLDER}/${name}")
-endforeach()
-foreach(plugin IN LISTS plugins)
-    file(RELATIVE_PATH relative "${PLUGIN_ROOT}" "${plugin}")
-    get_filename_component(subfolder "${relative}" DIRECTORY)
-    file(COPY "${plugin}" DESTINATION "${FOLDER}/${subfolder}")
-    list(APPEND copies "${FOLDER}/${relative}")
-endforeach()
-# Stripped keeping the link time the PE header has (none, for what is built
-# here), which strip would otherwise set to now.
-foreach(copy IN LISTS copies)
-    execute_process(COMMAND "${STRIP}" --strip-unneeded --preserve-dates "${copy}" COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
-
-# The source packages the files come from: for each, its version, its
-# notices and the files of the folder it gave.
+# Each input's source package, its version, its notices and the inputs it
+# gave; the Debian packages' inputs asked of dpkg all at once.
 set(packages festcard)
 set(version_festcard "${CARD_VERSION}")
 set(notices_festcard "${CARD_LICENSE}")
-get_filename_component(program_name "${PROGRAM}" NAME)
-set(files_festcard "${program_name}")
-foreach(original IN LISTS libraries plugins)
+set(installed)
+foreach(input IN LISTS inputs)
+    get_filename_component(absolute "${input}" ABSOLUTE BASE_DIR "${BUILD_DIR}")
+    get_filename_component(name "${input}" NAME)
+    string(FIND "${absolute}" "${BUILD_DIR}/" at)
+    if(at EQUAL 0)
+        list(APPEND files_festcard "${name}")
+        continue()
+    endif()
     set(found "")
     foreach(prefix IN LISTS prefixes)
-        string(FIND "${original}" "${prefix}/" at)
+        string(FIND "${absolute}" "${prefix}/" at)
         if(at EQUAL 0)
             file(GLOB found LIST_DIRECTORIES true "${prefix}/share/licenses/*")
             if(NOT found)
                 message(FATAL_ERROR "${prefix} keeps no licence notices: build it again with tools/windows/dependencies.sh")
             endif()
-            set(source_packages)
             foreach(notices IN LISTS found)
                 get_filename_component(package "${notices}" NAME)
                 file(STRINGS "${notices}/version" "version_${package}" LIMIT_COUNT 1)
                 file(GLOB_RECURSE "notices_${package}" RELATIVE "${notices}" "${notices}/*")
                 list(REMOVE_ITEM "notices_${package}" version)
                 list(TRANSFORM "notices_${package}" PREPEND "${notices}/")
-                list(APPEND source_packages ${package})
+                list(APPEND packages ${package})
+                list(APPEND "files_${package}" "${name}")
             endforeach()
             break()
         endif()
     endforeach()
     if(NOT found)
-        file(REAL_PATH "${original}" real)
-        execute_process(COMMAND dpkg-query -S "${real}" OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-        string(REGEX REPLACE ":.*" "" binary "${owner}")
+        file(REAL_PATH "${absolute}" real)
+        list(APPEND installed "${real}")
+    endif()
+endforeach()
+if(installed)
+    list(REMOVE_DUPLICATES installed)
+    execute_process(COMMAND dpkg-query -S ${installed} OUTPUT_VARIABLE owners COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "[^\n]+" owners "${owners}")
+    set(binaries)
+    foreach(owner IN LISTS owners)
+        string(REGEX MATCH "^([^:]+): (.*)$" matched "${owner}")
+        set(binary "${CMAKE_MATCH_1}")
+        get_filename_component(name "${CMAKE_MATCH_2}" NAME)
+        list(APPEND "inputs_of_${binary}" "${name}")
+        list(APPEND binaries "${binary}")
+    endforeach()
+    list(REMOVE_DUPLICATES binaries)
+    foreach(binary IN LISTS binaries)
         execute_process(COMMAND dpkg-query -W "-f=\${source:Package}\n\${source:Version}\n\${Built-Using}" "${binary}"
             OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
         string(REPLACE "\n" ";" source "${source}")
@@ -142,29 +125,30 @@ foreach(original IN LISTS libraries plugins)
         # runtime), as "name (= version), ...".
         list(GET source 2 built_using)
         string(REGEX REPLACE " \\(= ([^)]+)\\)" "=\\1" built_using "${built_using}")
-        string(REPLACE ", " ";" "built_using_${package}" "${built_using}")
+        string(REPLACE ", " ";" built_using "${built_using}")
+        list(APPEND "built_using_${package}" ${built_using})
         set("notices_${package}" "/usr/share/doc/${binary}/copyright")
         foreach(text IN LISTS "common_${package}")
             list(APPEND "notices_${package}" "/usr/share/common-licenses/${text}")
         endforeach()
-        set(source_packages ${package})
-    endif()
-    file(RELATIVE_PATH relative "${PLUGIN_ROOT}" "${original}")
-    if(NOT original IN_LIST plugins)
-        get_filename_component(relative "${original}" NAME)
-    endif()
-    foreach(package IN LISTS source_packages)
-        if(NOT DEFINED "about_${package}")
-            message(FATAL_ERROR "${relative} comes from ${package}, whose licence windows_folder.cmake does not describe")
-        endif()
         list(APPEND packages ${package})
-        list(APPEND "files_${package}" "${relative}")
+        list(APPEND "files_${package}" ${inputs_of_${binary}})
     endforeach()
-endforeach()
+endif()
 list(REMOVE_DUPLICATES packages)
+foreach(package IN LISTS packages)
+    if(NOT DEFINED "about_${package}")
+        message(FATAL_ERROR "${PROGRAM} links ${files_${package}} of ${package}, whose licence windows_folder.cmake does not describe")
+    endif()
+endforeach()
 list(SORT packages)
 list(REMOVE_ITEM packages festcard)
 list(PREPEND packages festcard)
+
+file(REMOVE_RECURSE "${FOLDER}")
+file(MAKE_DIRECTORY "${FOLDER}")
+file(COPY "${PROGRAM}" DESTINATION "${FOLDER}")
+file(COPY "${KIT}/" DESTINATION "${FOLDER}/relink")
 
 # LICENSES/PACKAGE/ with each notice under its path there, as .txt where it
 # has no extension, so that Windows opens it; and README.txt's lists.
@@ -193,12 +177,30 @@ foreach(package IN LISTS packages)
     endforeach()
     list(JOIN "about_${package}" "\n  " about)
     string(APPEND licences "- ${about}\n  In LICENSES\\${package}\\.\n")
+    # The inputs, as many to a line as fit in 76 characters.
+    list(REMOVE_DUPLICATES "files_${package}")
     list(SORT "files_${package}")
-    list(JOIN "files_${package}" "\n  " listed)
-    string(REPLACE "/" "\\" listed "${listed}")
-    string(APPEND files "- ${package} ${version_${package}}:\n  ${listed}\n")
+    set(listed "")
+    set(line "")
+    foreach(name IN LISTS "files_${package}")
+        if(line STREQUAL "")
+            set(candidate "${name}")
+        else()
+            set(candidate "${line}, ${name}")
+        endif()
+        string(LENGTH "${candidate}" width)
+        if(line AND width GREATER 73)
+            string(APPEND listed "\n  ${line},")
+            set(line "${name}")
+        else()
+            set(line "${candidate}")
+        endif()
+    endforeach()
+    string(APPEND listed "\n  ${line}")
+    string(APPEND files "- ${package} ${version_${package}}:${listed}\n")
     if(NOT package STREQUAL festcard)
         string(APPEND sources "    ${package}=${version_${package}}\n")
+        list(REMOVE_DUPLICATES "built_using_${package}")
         foreach(built_from IN LISTS "built_using_${package}")
             string(APPEND sources "    ${built_from}\n")
         endforeach()
@@ -216,5 +218,5 @@ string(REPLACE "\n" "\r\n" readme "${readme}")
 string(ASCII 239 187 191 byte_order_mark)
 file(WRITE "${FOLDER}/README.txt" "${byte_order_mark}${readme}")
 
-list(LENGTH copies count)
-message(STATUS "${FOLDER}: ${count} files, from ${packages}; from Windows itself: ${windows_own}")
+list(LENGTH inputs count)
+message(STATUS "${FOLDER}: ${count} inputs linked in, from ${packages}")

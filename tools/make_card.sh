@@ -144,7 +144,7 @@ undo() {
         wait "$child" 2>/dev/null || true
     fi
     [ -z "$staging" ] || rm -rf -- "$staging"
-    rm -f -- "$out/.card.new" "$out/.making"
+    rm -f -- "$out/.card.new" "$out/.unlockword.salt.new" "$out/.making"
     [ -z "$marked" ] || rm -f -- "$out/$marker"
     [ -z "$created" ] || rmdir -- "$out/builds" "$out" 2>/dev/null || true
 }
@@ -194,6 +194,12 @@ settings=()
 if [ -n "$word_setting" ]; then
     printf '%s' "$word" >"$staging/unlockword"
     settings+=(-DUnlockWordFile="$staging/unlockword")
+    # The word's salt is kept with the card, DIR/unlockword.salt: drawn once
+    # for a word, so that the same card built again gives the same programs,
+    # and drawn anew for another word (card/unlockwordhash.cpp). The build
+    # works on a copy, which goes back to DIR only with the card it made.
+    [ ! -f "$out/unlockword.salt" ] || cp -- "$out/unlockword.salt" "$staging/unlockword.salt"
+    settings+=(-DUnlockWordSalt="$staging/unlockword.salt")
 fi
 unset word
 if [ -n "${given[--caption]+set}" ]; then
@@ -238,6 +244,10 @@ earlier=$(readlink -- "$out/card" 2>/dev/null || true)
 for part in app pictures ${windows:+windows} ${linux:+linux} cmake_install.cmake; do
     [ -L "$out/$part" ] || ln -s "card/$part" "$out/$part"
 done
+if [ -f "$staging/unlockword.salt" ]; then
+    cp -- "$staging/unlockword.salt" "$out/.unlockword.salt.new"
+    mv -f -- "$out/.unlockword.salt.new" "$out/unlockword.salt"
+fi
 ln -sfn -- "builds/${staging##*/}" "$out/.card.new"
 mv -T -- "$out/.card.new" "$out/card"
 finished=1

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """The unlock-word hasher takes every word of the table (words.py) byte for
 byte, composed (NFC): what it writes opens on the word as a keyboard sends
-it, composed, and on nothing one character away.
+it, composed, and on nothing one character away. Its salt is drawn once for
+each word and kept: the same word hashed again with the salt file it wrote
+gives the same header, another word or a damaged file a new salt, and the
+salt the tree keeps for the card's own word is taken as it is.
 
 Usage: test_word_table.py UNLOCKWORDHASH
 
@@ -21,6 +24,9 @@ import unittest
 from pathlib import Path
 
 from words import WORD, WORDS
+
+SOURCE = Path(__file__).resolve().parent.parent.parent
+OWN_WORD = "Ранок!"
 
 HASHER = sys.argv[1]
 del sys.argv[1:2]
@@ -59,11 +65,45 @@ class WordTableTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def hashed(self, word):
+    def hashed(self, word, salt=None):
+        """The header's values for word, its salt kept in salt (a salt drawn afresh where None)."""
         source, header = self.work / "word", self.work / "unlockwordhash.h"
+        if salt is None:
+            salt = self.work / "fresh.salt"
+            salt.unlink(missing_ok=True)
         source.write_bytes(word.encode())
-        subprocess.run([HASHER, str(source), str(header)], check=True)
+        subprocess.run([HASHER, str(source), str(salt), str(header)], check=True)
         return header_values(header.read_text())
+
+    def test_the_salt_is_kept_for_its_word_only(self):
+        # (what is hashed after the word, whether the first salt is taken again)
+        cases = [
+            ("the same word again", lambda salt: None, WORD, True),
+            ("another word", lambda salt: None, WORD[:-1], False),
+            ("the same word, its salt file cut short", lambda salt: salt.write_text(salt.read_text()[:40]), WORD, False),
+            ("the same word, its salt file holding another hash",
+             lambda salt: salt.write_text(salt.read_text()[:33] + "0" * 64 + "\n"), WORD, False),
+        ]
+        for name, damage, again, same in cases:
+            with self.subTest(name):
+                salt = self.work / "kept.salt"
+                salt.unlink(missing_ok=True)
+                first = self.hashed(WORD, salt)
+                damage(salt)
+                second = self.hashed(again, salt)
+                self.assertEqual(first[1]["kSalt"] == second[1]["kSalt"], same, "the salt taken again")
+                self.assertTrue(opens(second, again), "the header opens on the word it was made for")
+                # The file now keeps the salt of the word hashed last.
+                self.assertEqual(self.hashed(again, salt)[1]["kSalt"], second[1]["kSalt"])
+
+    def test_the_trees_salt_is_the_card_words_and_is_taken_as_it_is(self):
+        kept = SOURCE / "card" / "unlockword.salt"
+        salt = self.work / "tree.salt"
+        shutil.copyfile(kept, salt)
+        header = self.hashed(OWN_WORD, salt)
+        self.assertEqual(header[1]["kSalt"].hex(), kept.read_text().split()[0])
+        self.assertTrue(opens(header, OWN_WORD))
+        self.assertEqual(salt.read_bytes(), kept.read_bytes(), "the salt file rewritten")
 
     def test_each_word_opens_its_hash_and_nothing_one_character_away(self):
         for name, word in [*WORDS, ("all of them", WORD)]:
@@ -82,7 +122,8 @@ class WordTableTest(unittest.TestCase):
     def test_text_that_is_not_utf8_is_refused(self):
         source = self.work / "bad-word"
         source.write_bytes(b"\xed\xa0\x80x")
-        result = subprocess.run([HASHER, str(source), str(self.work / "bad.h")], capture_output=True, text=True)
+        result = subprocess.run([HASHER, str(source), str(self.work / "bad.salt"), str(self.work / "bad.h")],
+                                capture_output=True, text=True)
         self.assertEqual(result.returncode, 1)
         self.assertIn("not UTF-8", result.stderr)
 

@@ -4,8 +4,10 @@ with wrestool (icoutils): the icon group MAINICON with every size of the
 program's .ico, exactly one RT_MANIFEST asking for common controls 6.0.0.0
 and asInvoker, naming Windows 10 and 11 and per-monitor DPI awareness (v2,
 as Qt sets it), and the version information, field by field, with the
-project's version as the PE image version too; and no form of the unlock
-word in any file of the locked card's portable folder.
+project's version as the PE image version too; the DLLs each imports, all
+of them Windows' own (the table of windows_dlls.py); and no form of the
+unlock word in any file of the locked card's portable folder, its relink
+kit included.
 
 Usage: exe_resources_test.py WINDOWS-BUILD-DIR ICONS-DIR LICENSE
 """
@@ -19,6 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from no_plaintext_test import findings  # noqa: E402
+from windows_dlls import WINDOWS_DLLS, imported_dlls  # noqa: E402
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # The one supportedOS ID of Windows 10 and Windows 11.
@@ -77,6 +80,13 @@ def check_program(exe, ico):
         problems += manifest_problems(exe, manifest)
     print(f"{exe.name}: MAINICON {sizes}, {len(manifests)} manifest(s)")
     return problems
+
+
+def import_problems(exe):
+    imported = imported_dlls(exe)
+    others = [name for name in imported if name not in WINDOWS_DLLS]
+    print(f"{exe.name}: imports {', '.join(imported)}")
+    return [f"{exe.name}: imports DLLs that are not Windows' own: {others}"] if others else []
 
 
 def manifest_problems(exe, manifest):
@@ -180,6 +190,7 @@ def main():
     for program in PROGRAMS:
         exe = build / "portable" / program / f"{program}.exe"
         problems += check_program(exe, icons / f"{program}.ico")
+        problems += import_problems(exe)
         problems += version_problems(exe, program, expected_version(build, license_file, program))
     problems += check_no_plaintext(build)
     if problems:

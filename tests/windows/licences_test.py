@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Each Windows zip carries the licence of every file in it, as a recipient
-unzips it: a table maps every program, DLL and plugin to the notices it
-needs under LICENSES/, and each notice is the text it names, complete. A
-file the table does not know fails, as does a notice that is missing or
-another text. README.txt names Windows 10, the exact Debian source packages
+"""Each Windows zip carries the licence of everything in it, as a recipient
+unzips it: the .exe is its one program, and a table maps every part its
+link map says was linked into it (and so every library of the relink kit)
+to the notices that part needs under LICENSES/; each notice is the text it
+names, complete. A part the table does not know fails, as does a notice that
+is missing or another text, or a program or DLL beside the .exe. README.txt names Windows 10, the exact Debian source packages
 of what ships and the command that rebuilds the card, in lines Notepad shows
 as they are.
 
@@ -16,6 +17,8 @@ import sys
 import zipfile
 from pathlib import Path
 
+from windows_dlls import WINDOWS_DLLS, WINDOWS_STATIC
+
 PROGRAMS = ("festcard-open", "festcard-locked")
 
 QT = ["qt6-base/LICENSES/LGPL-3.0-only.txt", "qt6-base/LICENSES/GPL-3.0-only.txt", "qt6-base/copyright.txt"] + [
@@ -23,22 +26,46 @@ QT = ["qt6-base/LICENSES/LGPL-3.0-only.txt", "qt6-base/LICENSES/GPL-3.0-only.txt
         "zlib/LICENSE.txt", "libpng/LICENSE.txt", "pcre2/LICENCE.txt", "harfbuzz-ng/COPYING.txt",
         "freetype/docs/FTL.TXT", "md4c/LICENSE.md", "double-conversion/LICENSE.txt", "blake2/COPYING.txt")]
 GCC_RUNTIME = ["gcc-mingw-w64/copyright.txt", "gcc-mingw-w64/common-licenses/GPL-3.txt"]
-# Each file of a folder (its path there, or for the program its kind) and
-# the notices it needs.
-NOTICES = {
-    "PROGRAM.exe": ["festcard/LICENSE.txt"],
-    "Qt6Core.dll": QT,
-    "Qt6Gui.dll": QT,
-    "Qt6Widgets.dll": QT,
-    "platforms/qwindows.dll": QT,
-    "styles/qwindowsvistastyle.dll": QT,
-    "imageformats/qico.dll": QT,
-    "libjpeg-62.dll": ["libjpeg-turbo/LICENSE.md", "libjpeg-turbo/README.ijg", "libjpeg-turbo/copyright.txt"],
-    "libsodium-23.dll": ["libsodium/LICENSE.txt", "libsodium/copyright.txt"],
-    "libstdc++-6.dll": GCC_RUNTIME,
-    "libgcc_s_seh-1.dll": GCC_RUNTIME,
-    "libwinpthread-1.dll": ["mingw-w64/copyright.txt"],
-}
+JPEG = ["libjpeg-turbo/LICENSE.md", "libjpeg-turbo/README.ijg", "libjpeg-turbo/copyright.txt"]
+SODIUM = ["libsodium/LICENSE.txt", "libsodium/copyright.txt"]
+MINGW = ["mingw-w64/copyright.txt"]
+CARD = ["festcard/LICENSE.txt"]
+WINDOWS_LIBRARIES = "|".join(re.escape(name) for name in sorted(WINDOWS_DLLS | WINDOWS_STATIC))
+# What may be linked into a card, by its file's name, and the notices it
+# needs; the card's own parts are the ones the map names inside the build.
+LINKED = [
+    (r"libQt6\w+\.a|libq(windows|windowsvistastyle|ico)\.a|(qrc_\w+|Q\w+Plugin_init)\.cpp\.obj", QT),
+    (r"libjpeg\.a", JPEG),
+    (r"libsodium\.a", SODIUM),
+    (r"libstdc\+\+\.a|libgcc(_eh)?\.a|crt(begin|end)\.o", GCC_RUNTIME),
+    # winpthreads, the C runtime's start-up code and Windows' import libraries.
+    (rf"libpthread\.a|libmingw(32|ex)\.a|libmsvcrt\.a|crt2\.o|lib({WINDOWS_LIBRARIES})\.a", MINGW),
+]
+
+
+def linked_parts(map_file):
+    """The files the link took anything from: its objects and the static
+    libraries it took members of; the card's own by their path in the build."""
+    parts, members = set(), True
+    for line in map_file.read_text().splitlines():
+        if line.startswith("Discarded input sections"):
+            members = False
+        found = (members and re.match(r"^([^ ][^(]*\.a)\([^)]+\)$", line)) or re.match(r"^LOAD (.*\.(o|obj|res))$", line)
+        if found:
+            parts.add(found.group(1))
+    return parts
+
+
+def notices_for(part):
+    if not part.startswith("/"):
+        return CARD
+    name = Path(part).name
+    for pattern, notices in LINKED:
+        if re.fullmatch(pattern, name):
+            return notices
+    return None
+
+
 # What each notice must hold (whitespace aside), so that it is the text it is
 # named for and, for the long ones, all of it (their last words).
 MARKERS = {
@@ -62,7 +89,7 @@ MARKERS = {
 BINARY = re.compile(r"\.(exe|dll)$", re.IGNORECASE)
 
 
-def check_zip(path, program):
+def check_zip(path, program, map_file):
     problems = []
     with zipfile.ZipFile(path) as archive:
         names = archive.namelist()
@@ -70,13 +97,16 @@ def check_zip(path, program):
         if any(not name.startswith(program + "/") for name in names):
             problems.append(f"{path.name}: entries outside {program}/")
         binaries = [name for name in inside if BINARY.search(name)]
+        if binaries != [f"{program}.exe"]:
+            problems.append(f"{path.name}: programs and DLLs {binaries}, not the .exe alone")
         needed = set()
-        for name in binaries:
-            key = "PROGRAM.exe" if name == f"{program}.exe" else name
-            if key not in NOTICES:
-                problems.append(f"{path.name}: {name} has no licence in the table")
+        parts = linked_parts(map_file)
+        for part in sorted(parts):
+            notices = notices_for(part)
+            if notices is None:
+                problems.append(f"{path.name}: {part} is linked in and has no licence in the table")
             else:
-                needed.update(NOTICES[key])
+                needed.update(notices)
         for notice in sorted(needed):
             entry = f"{program}/LICENSES/{notice}"
             if entry not in names:
@@ -89,14 +119,14 @@ def check_zip(path, program):
                 if marker not in text:
                     problems.append(f"{path.name}: LICENSES/{notice} lacks {marker!r}")
         readme = archive.read(f"{program}/README.txt").decode("utf-8") if f"{program}/README.txt" in names else ""
-    print(f"{path.name}: {len(binaries)} programs and DLLs, {len(needed)} notices")
-    return problems, binaries, readme
+    print(f"{path.name}: {len(parts)} parts linked in, {len(needed)} notices")
+    return problems, parts, readme
 
 
-def installed_sources(dll):
+def installed_sources(library):
     """{source package: version} of the Debian package that installed the
-    runtime DLL, and of the sources it was built from besides its own."""
-    found = subprocess.run(["x86_64-w64-mingw32-g++-posix", f"-print-file-name={dll}"], capture_output=True,
+    runtime library, and of the sources it was built from besides its own."""
+    found = subprocess.run(["x86_64-w64-mingw32-g++-posix", f"-print-file-name={library}"], capture_output=True,
                            text=True, check=True).stdout.strip()
     owner = subprocess.run(["dpkg-query", "-S", str(Path(found).resolve())], capture_output=True, text=True,
                            check=True).stdout.partition(":")[0]
@@ -120,20 +150,20 @@ def prefix_sources(build):
     return found
 
 
-def check_readme(program, readme, binaries, build):
+def check_readme(program, readme, parts, build):
     problems = []
     if not readme:
         return [f"{program}: no README.txt"]
     flat = " ".join(readme.split())
-    for words in ("64-bit Windows 10 or later", f"double-click {program}.exe", "tools/build.sh windows",
-                  "for at least three years"):
+    for words in ("64-bit Windows 10 or later", f"Double-click {program}.exe", "tools/build.sh windows",
+                  "for at least three years", "relink/link.sh", "LGPL 3", "byte for byte"):
         if words not in flat:
             problems.append(f"{program}: README.txt does not say {words!r}")
     expected = prefix_sources(build)
-    if "libsodium-23.dll" not in binaries:
+    if not any(Path(part).name == "libsodium.a" for part in parts):
         expected.pop("libsodium")
-    for dll in ("libstdc++-6.dll", "libwinpthread-1.dll"):
-        expected.update(installed_sources(dll))
+    for library in ("libstdc++.a", "libpthread.a"):
+        expected.update(installed_sources(library))
     listed = dict(re.findall(r"^    ([a-z0-9.+-]+)=(\S+)\r?$", readme, re.MULTILINE))
     # A prefix is named without the version's epoch.
     for package in expected.keys() & listed.keys():
@@ -152,8 +182,9 @@ def main():
     build = Path(sys.argv[1])
     problems = []
     for program in PROGRAMS:
-        found, binaries, readme = check_zip(build / "portable" / f"{program}.zip", program)
-        problems += found + check_readme(program, readme, binaries, build)
+        found, parts, readme = check_zip(build / "portable" / f"{program}.zip", program,
+                                         build / "app" / f"{program}.map")
+        problems += found + check_readme(program, readme, parts, build)
     if problems:
         sys.exit("\n".join(problems))
 

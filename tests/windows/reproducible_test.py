@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """The same tree builds the same zips: a second Windows build, in another
 folder and later, against the same libraries and with the same settings,
-gives the open card's zip byte for byte the same as the first's. The locked
-card's differs only where it must: its unlock word's hash is salted afresh
-by each build, so its zip holds the same entries, the same bytes in each but
-the .exe, and the .exe is the same but for the salt and the hash. Nothing in
-either zip names a folder of the machine that built them (the source, either
-build folder, the libraries' cache, the home folder).
+gives each card's zip byte for byte the same as the first's, the locked
+card's too (its word's salt is kept: card/unlockword.salt for the card's own
+word, UnlockWordSalt for another). Nothing in either zip names a folder of
+the machine that built them (the source, either build folder, the
+libraries' cache, the home folder).
 
 Usage: reproducible_test.py WINDOWS-BUILD-DIR SOURCE-DIR SECOND-BUILD-DIR
 """
@@ -14,7 +13,6 @@ Usage: reproducible_test.py WINDOWS-BUILD-DIR SOURCE-DIR SECOND-BUILD-DIR
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import zipfile
@@ -23,7 +21,7 @@ from pathlib import Path
 PROGRAMS = ("festcard-open", "festcard-locked")
 # What the second build is given as the first was.
 SETTINGS = ("FESTCARD_WINDOWS_PREFIX", "CMAKE_PREFIX_PATH", "QT_HOST_PATH", "QT_HOST_PATH_CMAKE_DIR",
-            "UnlockWord", "CardCaption", "CardPictures")
+            "UnlockWord", "UnlockWordSalt", "CardCaption", "CardPictures")
 
 
 def cached_settings(build):
@@ -57,35 +55,6 @@ def differences(first, second):
                 or (x.date_time, x.external_attr) != (y.date_time, y.external_attr)]
 
 
-def unlock_word_secrets(build):
-    """The salt and the hash the build's hasher drew, as bytes."""
-    header = next((build / "card").rglob("unlockwordhash.h")).read_text()
-    return [bytes(int(byte, 16) for byte in re.findall(r"0x([0-9a-f]{2})", re.search(
-        rf"{name}\[\d+\] = \{{([^}}]*)\}}", header).group(1))) for name in ("kSalt", "kHash")]
-
-
-def without_secrets(data, secrets):
-    """The program's bytes with the salt and the hash, each found exactly once,
-    zeroed, and the PE checksum that sums them with the rest."""
-    for secret in secrets:
-        if data.count(secret) != 1:
-            raise AssertionError(f"the salt or hash is {data.count(secret)} times in the program, not once")
-        data = data.replace(secret, bytes(len(secret)))
-    checksum = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 64
-    return data[:checksum] + bytes(4) + data[checksum + 4:]
-
-
-def locked_differences(first, second, zips):
-    """What differs between the locked card's zips besides the salt and the hash."""
-    program = "festcard-locked/festcard-locked.exe"
-    others = [name for name in differences(*zips) if name != program]
-    with zipfile.ZipFile(zips[0]) as a, zipfile.ZipFile(zips[1]) as b:
-        if without_secrets(a.read(program), unlock_word_secrets(first)) != without_secrets(
-                b.read(program), unlock_word_secrets(second)):
-            others.append(f"{program} besides its salt and hash")
-    return others
-
-
 def builder_paths(zip_path, folders):
     """Which of the folders' paths an entry of the zip holds, as UTF-8 or UTF-16 text."""
     found = []
@@ -105,13 +74,7 @@ def main():
     problems = []
     for program in PROGRAMS:
         zips = [build / "portable" / f"{program}.zip" for build in (first, second)]
-        if program == "festcard-locked":
-            found = locked_differences(first, second, zips)
-            if found:
-                problems.append(f"{program}.zip differs between the two builds: {found}")
-            else:
-                print(f"{program}.zip: the same entries from both builds, but for the unlock word's salt and hash")
-        elif zips[0].read_bytes() != zips[1].read_bytes():
+        if zips[0].read_bytes() != zips[1].read_bytes():
             problems.append(f"{program}.zip differs between the two builds: {differences(*zips) or 'its layout'}")
         else:
             print(f"{program}.zip: the same {zips[0].stat().st_size} bytes from both builds")

@@ -2,8 +2,9 @@
 """Each Windows program under Wine: its window's caption, icon and place (its
 outer rectangle at the designed Left and Top, as Windows places a form), the
 manifest taken (common controls 6 from the side-by-side store) with no
-warning from Qt about the DPI awareness it asks for, and a portable folder
-that holds no program or DLL that the program does not load."""
+warning from Qt about the DPI awareness it asks for, and the program alone:
+started by itself from a folder that holds nothing else, it loads no module
+but Windows' own."""
 
 import subprocess
 import unittest
@@ -93,12 +94,15 @@ class WineWindowTest(winecard.WineCardTestCase):
         self.assertTrue(all("\\winsxs\\" in m.lower() and "common-controls" in m.lower() and "_6." in m
                             for m in comctl32), f"the manifest was not taken: comctl32 from {comctl32}")
 
-        # Every program and DLL of the portable folder is loaded by the program.
-        folder = winecard.portable_folder(program)
-        loaded = {m.lower().rpartition("\\")[2] for m in modules}
-        unused = sorted(str(p.relative_to(folder)) for p in folder.rglob("*")
-                        if p.suffix.lower() in (".exe", ".dll") and p.name.lower() not in loaded)
-        self.assertEqual(unused, [], "files of the portable folder that the program does not load")
+        # The card runs alone: its folder holds the .exe and nothing else,
+        # and every module it loads besides itself is Windows' own.
+        folder = self.prefix.desktop_folder(program)
+        self.assertEqual([p.name for p in folder.iterdir()], [f"{program}.exe"], "what the card's folder holds")
+        own = [m for m in modules if m.lower().endswith(f"\\{program}.exe")]
+        self.assertTrue(own and all(winecard.DESKTOP_FOLDERS[program] in m for m in own),
+                        f"the card was not started from its folder: {own}")
+        foreign = sorted({m for m in modules if m not in own and not m.lower().startswith("c:\\windows\\")})
+        self.assertEqual(foreign, [], "modules the card loaded that are not Windows' own")
 
     def test_open_card(self):
         self.check_window("festcard-open")

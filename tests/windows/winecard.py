@@ -4,8 +4,10 @@ Builds on the Linux end-to-end helpers (tests/e2e/xcard.py): the same Xvfb
 with the Ukrainian and US English keyboard layouts, the same real input
 through xdotool and the same reading of the card's window from screenshots. What is Wine's own is
 here: each test program gets a Wine prefix of its own in the build tree,
-made before any card starts, and each card is its portable folder's .exe, as
-someone who unzipped it would start it.
+made before any card starts, and each card is its .exe alone, copied from
+its portable folder into an empty folder of the prefix's desktop whose path
+has Cyrillic letters and spaces, as someone who was sent just the .exe would
+start it.
 
 FESTCARD_WINDOWS_BUILD names the Windows build tree (build-windows/); the
 programs are taken from its portable/ folder and the unlock word from its
@@ -13,6 +15,7 @@ CMake cache. FESTCARD_WIN32_TEST_PROGRAMS names the folder of the tests' own
 Win32 programs (nativecontrols.exe, windowrect.exe).
 """
 
+import getpass
 import os
 import re
 import shutil
@@ -36,6 +39,8 @@ def win32_test_program(name):
     return program
 WINE_SH = Path(__file__).resolve().parent.parent.parent / "tools" / "windows" / "wine.sh"
 PROGRAM_NAMES = ("festcard-open", "festcard-locked")
+# The folder each card is started from, on the desktop of the prefix's user.
+DESKTOP_FOLDERS = {"festcard-open": "листівка від Олі", "festcard-locked": "замкнена листівка від Олі"}
 # Wine draws the focused slider's dotted focus frame on its outermost pixels;
 # the slider is read inside it, as if it were one pixel smaller all round.
 SLIDER_INSIDE_FOCUS_FRAME = (11, 613, 156, 24)
@@ -78,9 +83,16 @@ def card_process_log(log):
     return [line for line in log.splitlines() if line.startswith(card.group(1) + ":")]
 
 
+def wine_string(text):
+    """A string as Wine's log writes it, read back: \\\\ for a backslash, \\XXXX
+    for a character beyond ASCII (the card's Cyrillic folder)."""
+    return re.sub(r"\\(\\|[0-9a-fA-F]{4})", lambda escape: "\\" if escape.group(1) == "\\" else chr(
+        int(escape.group(1), 16)), text)
+
+
 def loaded_modules(lines):
     """The Windows paths of the modules the lines say were loaded."""
-    return [found.group(1).replace("\\\\", "\\") for found in
+    return [wine_string(found.group(1)) for found in
             (re.search(r"trace:loaddll:\w+ Loaded L\"([^\"]+)\"", line) for line in lines) if found]
 
 
@@ -131,14 +143,27 @@ class WinePrefix:
     def stop(self):
         subprocess.run([str(self.wineserver), "-k"], env=self.env(), capture_output=True, timeout=60)
 
+    def desktop_folder(self, program):
+        """The folder on the desktop of the prefix's user that the card is started from."""
+        return self.path / "drive_c" / "users" / getpass.getuser() / "Робочий стіл" / DESKTOP_FOLDERS[program]
+
+    def alone(self, program):
+        """The program's .exe copied by itself into its desktop folder, emptied first."""
+        folder = self.desktop_folder(program)
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        return Path(shutil.copy2(executable(program), folder))
+
     def launcher(self, program):
-        """A script that starts the program's .exe in this prefix, for xcard.Card to run.
+        """A script that starts the program's .exe in this prefix from its
+        desktop folder (alone puts it there), for xcard.Card to run.
 
         Wine hands the environment on to the program: Qt there must not be
         told to use the X11 platform the Linux tests ask for."""
+        exe = self.desktop_folder(program) / f"{program}.exe"
         script = self.path / f"{program}.sh"
         script.write_text("#!/bin/sh\nunset QT_QPA_PLATFORM\n"
-                          f"exec '{WINE_SH}' '{self.path}' -- '{executable(program)}'\n")
+                          f"exec '{WINE_SH}' '{self.path}' -- '{exe}'\n")
         script.chmod(0o755)
         return str(script)
 
@@ -200,6 +225,8 @@ class WineCardTestCase(xcard.CardTestCase):
         super().setUpClass()
         if not made:
             cls._made[name] = cls.prefix.make(cls.server)
+        for program in PROGRAM_NAMES:
+            cls.prefix.alone(program)
 
     @classmethod
     def tearDownClass(cls):

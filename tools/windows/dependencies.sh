@@ -37,8 +37,14 @@ source_version() {
 
 # The settings of each build. They are part of the cache key.
 qt_cmake_dir=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep '/Qt6/Qt6Config.cmake$')")")
+# Qt is built static, so that each card is one .exe: what a card uses of it
+# is linked in, with the windows platform plugin and the windowsvista style.
 qt_flags=(
-    -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DFEATURE_optimize_size=ON
+    # Relocatable, as the shared build is by default: a static one would
+    # otherwise write its install prefix, a folder of this machine, into
+    # every program.
+    -DFEATURE_relocatable=ON
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$qt_cmake_dir"
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     # What 6.4.2 cannot build with MinGW here; wintab is not in Debian's tarball.
@@ -48,14 +54,28 @@ qt_flags=(
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_testlib=OFF -DFEATURE_xml=OFF
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_dbus=OFF
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    # What a static card would carry without using it. Widgets' accessibility
+    # (which the card needs) names every widget class Qt builds, so each left
+    # out here is code the .exe no longer holds: style sheets (the card sets
+    # none), the graphics view, the dialogs and the date and MDI widgets;
+    # Markdown and ODF in rich text, animated images and QPicture; Vulkan,
+    # FreeType (Windows draws the card's text with its own font engine), and
+    # the MIME database, which only file dialogs read.
+    -DFEATURE_style_stylesheet=OFF -DFEATURE_graphicsview=OFF
+    -DFEATURE_filedialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF
+    -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
+    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_mdiarea=OFF -DFEATURE_lcdnumber=OFF
+    -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
+    -DFEATURE_movie=OFF -DFEATURE_picture=OFF
+    -DFEATURE_vulkan=OFF -DFEATURE_freetype=OFF -DFEATURE_mimetype_database=OFF
 )
 jpeg_flags=(
-    -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=ON -DENABLE_STATIC=OFF
+    -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
     -DWITH_SIMD=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DCMAKE_ASM_NASM_COMPILER=nasm
 )
 # The CMake builds take the toolchain's flags that keep the builder's paths
 # and the time out of the DLLs; the autotools one is given the same.
-sodium_flags=(--host=$host --enable-shared --disable-static --disable-dependency-tracking
+sodium_flags=(--host=$host --disable-shared --enable-static --disable-dependency-tracking
     "CFLAGS=-O2 -ffile-prefix-map=$unpacked/sodium/=" LDFLAGS=-Wl,--no-insert-timestamp)
 
 compiler=$($host-g++-posix --version | head -n 1)
