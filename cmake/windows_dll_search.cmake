@@ -55,7 +55,14 @@ endforeach()
 # festcard_windows_dll_search(PROGRAM): PROGRAM delay-loads them and searches System32 only.
 function(festcard_windows_dll_search program)
     target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/app/dllsearch_windows.cpp)
-    target_link_directories(${program} BEFORE PRIVATE ${festcard_windows_delay_libraries})
+    # Named relative to the top of the build folder, where Ninja (the windows
+    # preset's generator) runs the linker, and never by the folder's own path:
+    # ld orders the import tables by the names of the files they come from, so
+    # a path sorting before or after the compiler's own libraries would make
+    # where the tree was built a part of the program's bytes, and the relink
+    # kit, which names the folder relatively, would link another program.
+    file(RELATIVE_PATH delay_folder ${CMAKE_BINARY_DIR} ${festcard_windows_delay_libraries})
+    target_link_options(${program} BEFORE PRIVATE -L${delay_folder})
     list(TRANSFORM festcard_windows_delay_loaded REPLACE "(.+)" "${festcard_windows_delay_libraries}/lib\\1.a"
         OUTPUT_VARIABLE delay_libraries)
     set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${delay_libraries})
