@@ -26,7 +26,6 @@ cache=${FESTCARD_PORTABLE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/festcard/portab
 jobs=${FESTCARD_JOBS:-$(nproc)}
 unpacked=$cache/unpacked
 configured_prefix=/opt/festcard-static-qt
-mkdir -p "$cache"
 
 log() { echo "portable dependencies: $*" >&2; }
 
@@ -114,6 +113,8 @@ if [ "${1:-}" = --ready ]; then
     exit
 fi
 
+# The cache is made only now: asking whether it is ready writes nothing.
+mkdir -p "$cache"
 # One build at a time per cache.
 exec 9>"$cache/.lock"
 flock 9

@@ -25,7 +25,6 @@ toolchain=$top/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 jobs=${FESTCARD_JOBS:-$(nproc)}
 unpacked=$cache/unpacked
-mkdir -p "$cache"
 
 log() { echo "windows dependencies: $*" >&2; }
 
@@ -177,6 +176,8 @@ if [ "${1:-}" = --ready ]; then
     exit
 fi
 
+# The cache is made only now: asking whether it is ready writes nothing.
+mkdir -p "$cache"
 # One build at a time per cache.
 exec 9>"$cache/.lock"
 flock 9
