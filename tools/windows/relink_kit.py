@@ -15,12 +15,20 @@ of this machine: the compiler's own options that only the compile steps
 read (the -ffile-prefix-map ones) are left out, and the link map, which is
 only a report, is not asked for. KIT is written beside its place and put
 there in one step.
+
+The card's pictures would be in the zip twice, in the .exe and in the kit's
+copy of their resource object, and JPEG does not compress. So each large
+section of an object that the linker copied into the .exe unchanged (no
+relocations) is left as zeros in the kit, and link.sh first copies its bytes
+back from the .exe beside the kit (CARD_EXE names another), as listed in
+sections.txt.
 """
 
 import os
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 from pathlib import Path
@@ -39,6 +47,12 @@ LINK_SH = """#!/bin/sh
 set -eu
 cd "$(dirname "$0")"
 : "${{QT:?set QT to the install prefix of a static Qt 6 for Windows}}"
+# The sections left out of the objects (the card's pictures), from the .exe.
+exe=${{CARD_EXE:-../{program}}}
+while read -r object at size from; do
+    dd if="$exe" of="$object" bs=64K iflag=skip_bytes,count_bytes oflag=seek_bytes conv=notrunc \
+        skip="$from" seek="$at" count="$size" status=none
+done <sections.txt
 exec "${{CXX:-{compiler}}}" \\
 {arguments}
 """
@@ -105,6 +119,44 @@ class Kit:
         return shlex.quote(relative.as_posix())
 
 
+# Sections smaller than this stay in the objects: only the pictures are worth it.
+HOLLOWED_SIZE = 64 * 1024
+
+
+def raw_sections(data):
+    """(offset, size) of each section of a COFF object whose bytes the linker
+    copies as they are: no relocations, and more than HOLLOWED_SIZE."""
+    if data[:2] != b"\x64\x86":  # x86-64 COFF, not an archive or a resource file
+        return []
+    count = struct.unpack_from("<H", data, 2)[0]
+    optional = struct.unpack_from("<H", data, 16)[0]
+    found = []
+    for index in range(count):
+        header = 20 + optional + 40 * index
+        size, offset, _, _, relocations = struct.unpack_from("<IIIIH", data, header + 16)
+        if size > HOLLOWED_SIZE and offset and relocations == 0:
+            found.append((offset, size))
+    return found
+
+
+def hollow(partial, copies, program):
+    """Zeroes in the kit's objects the large sections that stand in the linked
+    program as they are, and lists them for link.sh to copy back."""
+    exe = program.read_bytes()
+    listed = []
+    for relative in sorted(copies):
+        path = partial / relative
+        data = bytearray(path.read_bytes())
+        for offset, size in raw_sections(data):
+            at = exe.find(data[offset:offset + size])
+            if at < 0:
+                continue
+            data[offset:offset + size] = bytes(size)
+            listed.append(f"{relative.as_posix()} {offset} {size} {at}\n")
+        path.write_bytes(data)
+    (partial / "sections.txt").write_text("".join(listed))
+
+
 def link_script(kit, command):
     compiler, arguments = command[0], command[1:]
     program = None
@@ -130,6 +182,10 @@ def link_script(kit, command):
     return LINK_SH.format(program=program, compiler=Path(compiler).name, arguments=lines)
 
 
+def output_of(command):
+    return command[command.index("-o") + 1]
+
+
 def main():
     separator = sys.argv.index("--")
     folder, build, qt, prefixes = sys.argv[1:separator]
@@ -150,6 +206,7 @@ def main():
                             str(partial / relative), str(path)], check=True)
         else:
             shutil.copyfile(path, partial / relative)
+    hollow(partial, kit.copies, Path(output_of(command)))
     (partial / "link.sh").write_text(script)
     shutil.rmtree(kit.folder, ignore_errors=True)
     os.replace(partial, kit.folder)
