@@ -48,19 +48,7 @@ def make_test(steps):
         self.check_table(steps)
         card = self.start("festcard-open")
         card.wait_for_state("the first state", picture=FIRST_STATE[0], slider=FIRST_STATE[1])
-        for action, argument, position in steps:
-            if action == "focus":
-                card.focus()
-            elif action == "click":
-                card.click_track(argument)
-            elif action == "key":
-                card.server.key(argument)
-            elif action == "drag":
-                card.drag_thumb(argument)
-            else:
-                raise ValueError(action)
-            if position is not None:
-                card.wait_for_state(f"{action} {argument}", picture=position, slider=position)
+        card.work_slider(steps)
     return test
 
 

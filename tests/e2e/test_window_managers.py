@@ -91,15 +91,9 @@ def make_tests(program, sizeable):
         if not sizeable:
             self.unlock(card)
         else:
-            card.click_track("right")
-            card.wait_for_state("a click right of the thumb", picture=3, slider=3)
+            card.work_slider([("click", "right", 3)])
         # The click gave the slider the focus; the keys move it.
-        card.server.key("Right")
-        card.wait_for_state("Right", picture=4, slider=4)
-        card.server.key("End")
-        card.wait_for_state("End", picture=8, slider=8)
-        card.click_track("left")
-        card.wait_for_state("a click left of the thumb", picture=6, slider=6)
+        card.work_slider([("key", "Right", 4), ("key", "End", 8), ("click", "left", 6)])
 
     return {"frame_at_designed_place": frame_at_designed_place, "offers": offers, "resize_request": resize_request,
             "maximise_request": maximise_request, "icons": icons, "clicks_and_keys": clicks_and_keys}

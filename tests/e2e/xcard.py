@@ -495,6 +495,25 @@ class Card:
         self.click_at(x + width // 2, y + height // 2)
         wait_for(self.server.focused_window, lambda window: window == self.window, "the input focus")
 
+    def work_slider(self, steps):
+        """Does each step (action, argument, position): "focus" the window, a
+        "click" on the track ("left" or "right" of the thumb), a "key", or a
+        "drag" of the thumb to a position; where position is not None, waits
+        until the window shows that picture with the slider at it."""
+        for action, argument, position in steps:
+            if action == "focus":
+                self.focus()
+            elif action == "click":
+                self.click_track(argument)
+            elif action == "key":
+                self.server.key(argument)
+            elif action == "drag":
+                self.drag_thumb(argument)
+            else:
+                raise ValueError(action)
+            if position is not None:
+                self.wait_for_state(f"{action} {argument}", picture=position, slider=position)
+
 
 # --- reading the controls off a screenshot -------------------------------------
 # The slider's tick marks tell where to take hold of the thumb; its position
