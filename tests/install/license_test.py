@@ -15,7 +15,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from checks import problem, problems  # noqa: E402
+from checks import problem, verdict  # noqa: E402
 from installed_files import PROGRAMS, desktop_id  # noqa: E402
 
 TERMS_START = "Permission is hereby granted"
@@ -58,11 +58,7 @@ def main():
         if not declared or declared.group(1) != "MIT":
             problem(f"{program}: AppStream project_license is {declared and declared.group(1)!r}, not MIT")
 
-    if problems:
-        print(f"{len(problems)} problems")
-        return 1
-    print(f"LICENSE: MIT, {holder.group(1)} {holder.group(2)}; the packages agree")
-    return 0
+    return verdict(f"LICENSE: MIT, {holder.group(1)} {holder.group(2)}; the packages agree")
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from checks import problem, verdict  # noqa: E402
 from search_paths import is_elf, search_path_problems  # noqa: E402
 
 
@@ -21,19 +22,13 @@ def main():
     files = [Path(line) for line in Path(sys.argv[1]).read_text().splitlines() if line]
     for folder in sys.argv[2:]:
         files += sorted(path for path in Path(folder).rglob("*") if path.is_file() and is_elf(path))
-    problems = []
     for path in files:
         if not path.exists():
-            problems.append(f"{path}: not built")
+            problem(f"{path}: not built")
             continue
-        problems += search_path_problems(path)
-    for text in problems:
-        print("FAIL:", text)
-    if problems:
-        print(f"{len(problems)} problems in {len(files)} files")
-        return 1
-    print(f"{len(files)} programs and libraries, none with an empty, relative or needless search path")
-    return 0
+        for text in search_path_problems(path):
+            problem(text)
+    return verdict(f"{len(files)} programs and libraries, none with an empty, relative or needless search path")
 
 
 if __name__ == "__main__":
