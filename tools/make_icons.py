@@ -14,21 +14,22 @@ NAME-16.svg are drawn on the pixel grid.
 Every size is rendered with rsvg-convert to an 8-bit RGBA PNG, stripped of
 ancillary chunks (so the output depends only on the drawings), and packed
 with icotool. The finished .ico files are checked before anything is
-replaced; every output is written beside the file it replaces and renamed
-over it only once all are made. Running it twice gives the same bytes.
+replaced; then all outputs replace the committed files together
+(staging.py). Running it twice gives the same bytes.
 
 Requires rsvg-convert (librsvg2-bin) and icotool (icoutils).
 Usage: tools/make_icons.py   (from any folder; it made the committed icons)
 """
 
-import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from staging import staging  # noqa: E402
 
 TOP = Path(__file__).resolve().parent.parent
 ICONS = TOP / "resources" / "icons"
@@ -128,32 +129,6 @@ def ico_problems(data):
     return problems
 
 
-class Staged:
-    """New files written beside the ones they replace, put in place together."""
-
-    def __init__(self):
-        self.pending = []
-
-    def write(self, target, data):
-        target.parent.mkdir(parents=True, exist_ok=True)
-        temporary = target.with_name(f".{target.name}.new-{os.getpid()}")
-        with open(temporary, "xb") as file:
-            file.write(data)
-        self.pending.append((temporary, target))
-
-    def replace_all(self):
-        # An interrupt now would leave some icons new and some old.
-        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
-        for temporary, target in self.pending:
-            os.replace(temporary, target)
-        self.pending = []
-        signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGINT, signal.SIGTERM})
-
-    def discard(self):
-        for temporary, _ in self.pending:
-            temporary.unlink(missing_ok=True)
-
-
 def make_icons(staged, work):
     sizes = hicolor_sizes()
     rendered = {(name, size): render(name, size) for name in PROGRAMS for size in {*ICO_SIZES, *sizes}}
@@ -181,19 +156,14 @@ def main():
     for tool, package in (("rsvg-convert", "librsvg2-bin"), ("icotool", "icoutils")):
         if shutil.which(tool) is None:
             sys.exit(f"make_icons: '{tool}' not found (install {package})")
-    # Stopped by a signal, it still takes away what it wrote.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    staged = Staged()
     try:
-        with tempfile.TemporaryDirectory(prefix="make_icons-") as work:
+        with staging() as staged, tempfile.TemporaryDirectory(prefix="make_icons-") as work:
             make_icons(staged, work)
     except KeyboardInterrupt:
         print("make_icons: interrupted; no icon replaced", file=sys.stderr)
         sys.exit(130)
     except subprocess.CalledProcessError as error:
         sys.exit(f"make_icons: {error.cmd[0]} failed ({error.returncode}); no icon replaced")
-    finally:
-        staged.discard()
 
 
 if __name__ == "__main__":
