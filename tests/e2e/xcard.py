@@ -446,6 +446,17 @@ class Card:
                         lambda seen: all(e is None or e == s for e, s in zip(expected, seen)),
                         f"{what}: (picture, slider, stars) = {expected}")
 
+    def wait_still(self, what, interval=0.3):
+        """Waits until two screenshots of the window, interval seconds apart,
+        are the same, and returns the last: nothing is half painted in it."""
+        previous = []
+
+        def unchanged(shot):
+            same = bool(previous) and previous[-1].pil.tobytes() == shot.pil.tobytes()
+            previous[:] = [shot]
+            return same
+        return wait_for(self.client, unchanged, what, interval=interval)
+
     # Input on the card's controls, in client coordinates.
     def click_at(self, x, y):
         self.server.click(self.geometry[0] + x, self.geometry[1] + y)
