@@ -198,6 +198,16 @@ class XServer:
             self._env["ASAN_OPTIONS"] += ":strict_string_checks=0"
 
     def start(self):
+        try:
+            self._start()
+        except BaseException:
+            # A server that never came up is stopped here, also when it is
+            # interrupted: no one else can.
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.workdir, "xvfb.log"), "wb")
         try:
@@ -216,14 +226,12 @@ class XServer:
             chunk = os.read(read_end, 16) if ready else b""
             if not chunk:
                 os.close(read_end)
-                self.stop()
                 raise RuntimeError("Xvfb did not start: " + self.log())
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
         self._env["DISPLAY"] = self.display
         self.run("setxkbmap", "-layout", "ua,us")
-        return self
 
     def stop(self):
         if self.process:
@@ -445,6 +453,17 @@ class Card:
         return wait_for(self.state,
                         lambda seen: all(e is None or e == s for e, s in zip(expected, seen)),
                         f"{what}: (picture, slider, stars) = {expected}")
+
+    def wait_still(self, what, interval=0.3):
+        """Waits until two screenshots of the window, interval seconds apart,
+        are the same, and returns the last: nothing is half painted in it."""
+        previous = []
+
+        def unchanged(shot):
+            same = bool(previous) and previous[-1].pil.tobytes() == shot.pil.tobytes()
+            previous[:] = [shot]
+            return same
+        return wait_for(self.client, unchanged, what, interval=interval)
 
     # Input on the card's controls, in client coordinates.
     def click_at(self, x, y):

@@ -3,8 +3,8 @@
 
 Usage: desktop_icons_test.py SOURCE-DIR
 
-tools/make_icons.sh renders desktop/icons/hicolor/ with the same
-drawing per size as tools/make_icons.sh renders the .ico files. For every
+tools/make_icons.py renders desktop/icons/hicolor/ with the same
+drawing per size as the .ico files. For every
 size both carry, the pixels must be identical; so regenerating one set of
 icons without the other is caught. Every hicolor PNG must also be a square
 8-bit RGBA image of its folder's size, with no ancillary chunks.
@@ -115,7 +115,7 @@ def main():
                 compared += 1
                 if windows[size] != pixels:
                     problems.append(f"{name} differs from the {size} px entry of {program}.ico"
-                                    " (run tools/make_icons.sh)")
+                                    " (run tools/make_icons.py)")
     for text in problems:
         print("FAIL:", text)
     if problems:
