@@ -1,0 +1,114 @@
+"""What the sender sees of the steps: at a terminal, a line per step with a
+bar that moves as the step goes, drawn again in place; elsewhere one plain
+line per step."""
+
+import os
+import shutil
+import time
+
+from refusals import NAME
+
+NAME_WIDTH = 28
+SMALLEST_BAR = 10
+
+
+def bar(done, total, width):
+    """done of total as a bar of width characters, brackets included."""
+    inside = max(0, width - 2)
+    filled = inside * done // total if total else 0
+    return "[" + "#" * filled + "-" * (inside - filled) + "]"
+
+
+def columns(stream):
+    """The terminal's width now (read at each drawing, so a resized window is followed)."""
+    try:
+        return os.get_terminal_size(stream.fileno()).columns
+    except OSError:
+        return shutil.get_terminal_size().columns
+
+
+class TerminalSteps:
+    """Each step as one line drawn again in place with \\r: its name, a bar, how far and how long."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.name = None
+
+    def begin(self, name, doing=""):
+        self.name, self.doing = name, doing
+        self.done, self.total = 0, 0
+        self.started = time.monotonic()
+        self.draw()
+
+    def phase(self, doing):
+        """What the step does while it has no count yet (configuring, say)."""
+        self.doing, self.done, self.total = doing, 0, 0
+        self.draw()
+
+    def status(self, done, total):
+        self.done, self.total, self.doing = done, total, ""
+        self.draw()
+
+    def tick(self):
+        self.draw()
+
+    def line(self, width, ending=None):
+        seconds = f"{time.monotonic() - self.started:.0f} s"
+        count = ending or self.doing or f"{self.done}/{self.total}"
+        head = f"  {self.name:<{NAME_WIDTH}} "
+        tail = f" {count}  {seconds}"
+        room = width - len(head) - len(tail)
+        filled = (1, 1) if ending == "done" else (self.done, self.total)
+        if room < SMALLEST_BAR:
+            return (head + tail)[:width]
+        return head + bar(*filled, room) + tail
+
+    def draw(self, ending=None):
+        width = columns(self.stream) - 1
+        self.stream.write("\r" + self.line(width, ending)[:width].ljust(width))
+        if ending:
+            self.stream.write("\n")
+        self.stream.flush()
+
+    def end(self, outcome):
+        """outcome: done, failed or stopped."""
+        self.draw(outcome)
+        self.name = None
+
+    def skipped(self, name, why):
+        self.stream.write(f"  {name:<{NAME_WIDTH}} not made: {why}\n")
+        self.stream.flush()
+
+
+class PlainSteps:
+    """One line per step: its name as it begins, and how it ended."""
+
+    def __init__(self, stream):
+        self.stream = stream
+
+    def begin(self, name, doing=""):
+        self.started = time.monotonic()
+        self.stream.write(f"{NAME}: {name} … ")
+        self.stream.flush()
+
+    def phase(self, doing):
+        pass
+
+    def status(self, done, total):
+        pass
+
+    def tick(self):
+        pass
+
+    def end(self, outcome):
+        took = f" ({time.monotonic() - self.started:.0f} s)" if outcome == "done" else ""
+        self.stream.write(f"{outcome}{took}\n")
+        self.stream.flush()
+
+    def skipped(self, name, why):
+        self.stream.write(f"{NAME}: {name}: not made: {why}\n")
+        self.stream.flush()
+
+
+def steps_for(stream):
+    return TerminalSteps(stream) if stream.isatty() else PlainSteps(stream)
