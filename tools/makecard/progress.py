@@ -10,6 +10,9 @@ from refusals import NAME
 
 NAME_WIDTH = 28
 SMALLEST_BAR = 10
+SHORTEST_NAME = 8
+# "configuring", or a count up to 9999/9999.
+COUNT_WIDTH = 11
 
 
 def bar(done, total, width):
@@ -55,13 +58,15 @@ class TerminalSteps:
     def line(self, width, ending=None):
         seconds = f"{time.monotonic() - self.started:.0f} s"
         count = ending or self.doing or f"{self.done}/{self.total}"
-        head = f"  {self.name:<{NAME_WIDTH}} "
-        tail = f" {count}  {seconds}"
-        room = width - len(head) - len(tail)
+        # Of one width whatever the count, so that the bar keeps its length.
+        tail = f" {count:>{COUNT_WIDTH}} {seconds:>6}"
+        # On a narrow terminal the name gives way to the bar, down to a few letters.
+        name_room = min(NAME_WIDTH, width - len(tail) - SMALLEST_BAR - 3)
+        if name_room < SHORTEST_NAME:
+            return f"  {self.name}{tail}"[:width]
+        head = f"  {self.name[:name_room]:<{name_room}} "
         filled = (1, 1) if ending == "done" else (self.done, self.total)
-        if room < SMALLEST_BAR:
-            return (head + tail)[:width]
-        return head + bar(*filled, room) + tail
+        return head + bar(*filled, width - len(head) - len(tail)) + tail
 
     def draw(self, ending=None):
         width = columns(self.stream) - 1
