@@ -39,7 +39,7 @@ def stopped(number, frame):
 
 
 def say(text):
-    print(text, file=sys.stderr, flush=True)
+    progress.put(sys.stderr, text + "\n")
 
 
 def make(request):
@@ -54,8 +54,8 @@ def make(request):
         except build.Failed as failed:
             card.undo(keep_log=True)
             kept = request.out / LOG
-            say(f"{NAME}: {failed} failed; the card before is as it was. The full output is in {kept}, "
-                "which ends:")
+            before = "the card before is as it was" if (request.out / "card").is_symlink() else "no card was made"
+            say(f"{NAME}: {failed} failed; {before}. The full output is in {kept}, which ends:")
             for line in steps.last_lines(kept, LAST_LINES):
                 say(f"    {line}")
             return 1
@@ -80,6 +80,7 @@ def main():
         say(f"{NAME}: {refusal}")
         return 1
     except Stopped as stop:
+        say(f"{NAME}: stopped ({signal.Signals(stop.args[0]).name}); nothing of this run is left")
         return stop.status
 
 

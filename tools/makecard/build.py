@@ -2,6 +2,7 @@
 where their builds are set up, the Windows programs (each .exe and its zip)
 and the portable Linux programs (each in its tarball)."""
 
+import contextlib
 import subprocess
 from dataclasses import dataclass
 
@@ -22,7 +23,8 @@ class Step:
     name: str
     # What DIR shows of it, through DIR/card; None for a step of the card's own folder.
     part: str | None
-    # (what it does before ninja counts, the command, its environment) in staging.
+    # Its commands, given the staging folder and the settings: each with what
+    # it does before ninja counts, and its environment.
     commands: object
     # The program that says whether its build is set up here, and what is said when it is not.
     ready: object = None
@@ -82,15 +84,19 @@ def settings_for(request, staging, salt):
     return settings
 
 
+@contextlib.contextmanager
 def step(shown, name):
-    """Runs the body of a step between its beginning and end as shown."""
-    class Shown:
-        def __enter__(self):
-            shown.begin(name)
-
-        def __exit__(self, kind, error, trace):
-            shown.end("done" if kind is None else "stopped" if not issubclass(kind, Exception) else "failed")
-    return Shown()
+    """The body of a step, between its beginning and its end as shown."""
+    shown.begin(name)
+    try:
+        yield
+    except Exception:
+        shown.end("failed")
+        raise
+    except BaseException:
+        shown.end("stopped")
+        raise
+    shown.end("done")
 
 
 def prepare_photos(request, staging, shown, log):

@@ -22,12 +22,23 @@ def bar(done, total, width):
     return "[" + "#" * filled + "-" * (inside - filled) + "]"
 
 
+def put(stream, text):
+    """Writes text; a terminal that went away (a hang-up) or a closed pipe stops no step."""
+    try:
+        stream.write(text)
+        stream.flush()
+    except OSError:
+        pass
+
+
 def columns(stream):
     """The terminal's width now (read at each drawing, so a resized window is followed)."""
     try:
-        return os.get_terminal_size(stream.fileno()).columns
+        width = os.get_terminal_size(stream.fileno()).columns
     except OSError:
-        return shutil.get_terminal_size().columns
+        width = 0
+    # A terminal that tells no size (0) is taken as the usual one.
+    return width or shutil.get_terminal_size().columns
 
 
 class TerminalSteps:
@@ -59,21 +70,18 @@ class TerminalSteps:
         seconds = f"{time.monotonic() - self.started:.0f} s"
         count = ending or self.doing or f"{self.done}/{self.total}"
         # Of one width whatever the count, so that the bar keeps its length.
-        tail = f" {count:>{COUNT_WIDTH}} {seconds:>6}"
+        tail = f" {count:>{COUNT_WIDTH}} {seconds:>5}"
         # On a narrow terminal the name gives way to the bar, down to a few letters.
         name_room = min(NAME_WIDTH, width - len(tail) - SMALLEST_BAR - 3)
         if name_room < SHORTEST_NAME:
-            return f"  {self.name}{tail}"[:width]
+            return (f"  {self.name}"[:max(0, width - len(tail))] + tail)[-width:]
         head = f"  {self.name[:name_room]:<{name_room}} "
         filled = (1, 1) if ending == "done" else (self.done, self.total)
         return head + bar(*filled, width - len(head) - len(tail)) + tail
 
     def draw(self, ending=None):
         width = columns(self.stream) - 1
-        self.stream.write("\r" + self.line(width, ending)[:width].ljust(width))
-        if ending:
-            self.stream.write("\n")
-        self.stream.flush()
+        put(self.stream, "\r" + self.line(width, ending)[:width].ljust(width) + ("\n" if ending else ""))
 
     def end(self, outcome):
         """outcome: done, failed or stopped."""
@@ -81,8 +89,7 @@ class TerminalSteps:
         self.name = None
 
     def skipped(self, name, why):
-        self.stream.write(f"  {name:<{NAME_WIDTH}} not made: {why}\n")
-        self.stream.flush()
+        put(self.stream, f"  {name:<{NAME_WIDTH}} not made: {why}\n")
 
 
 class PlainSteps:
@@ -93,8 +100,7 @@ class PlainSteps:
 
     def begin(self, name, doing=""):
         self.started = time.monotonic()
-        self.stream.write(f"{NAME}: {name} … ")
-        self.stream.flush()
+        put(self.stream, f"{NAME}: {name} … ")
 
     def phase(self, doing):
         pass
@@ -107,12 +113,10 @@ class PlainSteps:
 
     def end(self, outcome):
         took = f" ({time.monotonic() - self.started:.0f} s)" if outcome == "done" else ""
-        self.stream.write(f"{outcome}{took}\n")
-        self.stream.flush()
+        put(self.stream, f"{outcome}{took}\n")
 
     def skipped(self, name, why):
-        self.stream.write(f"{NAME}: {name}: not made: {why}\n")
-        self.stream.flush()
+        put(self.stream, f"{NAME}: {name}: not made: {why}\n")
 
 
 def steps_for(stream):
