@@ -39,5 +39,8 @@ def ask_twice(first, again):
         repeated = line_typed()
         os.write(2, b"\n")
         return word if repeated == word else False
+    except BaseException:
+        os.write(2, b"\n")  # what follows (stopped, say) begins a line of its own
+        raise
     finally:
         termios.tcsetattr(TERMINAL, termios.TCSADRAIN, before)
