@@ -17,7 +17,7 @@ set(CardCaption "${festcard_default_caption}" CACHE STRING
 set(CardCaptionFile "" CACHE FILEPATH
     "A file holding the caption, its UTF-8 bytes and nothing else; when set, it is the caption, not CardCaption")
 set(CardPictures "${PROJECT_SOURCE_DIR}/resources/pictures" CACHE PATH
-    "Folder of the card's eight pictures, 1.jpg to 8.jpg (tools/prepare_photos.py makes them from photos)")
+    "Folder of the card's eight pictures, 1.jpg to 8.jpg (make_card makes them from photos: tools/makecard/photos.py)")
 
 # The settings given as files, into the cache, where the Windows tests read
 # what the programs were built with.

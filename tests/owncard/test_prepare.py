@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""tools/prepare_photos.py on the kinds of pixels photos come in beyond the
+"""The photo step of make_card (tools/makecard/photos.py) on the kinds of pixels photos come in beyond the
 test card's own: transparency (laid on white), palettes, 16-bit and 1-bit
 grey, and sizes around the 1600 x 1200 limit; on the sizes cameras make, up
 to 200 million pixels; and on JPEG streams made to look like photos. Every
@@ -23,7 +23,7 @@ from pathlib import Path
 
 from PIL import Image, ImageChops, ImageStat
 
-PREPARE = Path(sys.argv[1]) / "tools" / "prepare_photos.py"
+PREPARE = Path(sys.argv[1]) / "tools" / "makecard" / "photos.py"
 del sys.argv[1:2]
 # Mean difference per channel (0 to 255) left by one JPEG encoding.
 TOLERANCE = 2.5

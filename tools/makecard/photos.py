@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Turns a folder of eight photos into the card's eight pictures.
+"""Turns a folder of eight photos into the card's eight pictures: make_card's
+first step, and a program of its own for trying it on photos.
 
-Usage: tools/prepare_photos.py PHOTOS OUT
+Usage: tools/makecard/photos.py PHOTOS OUT
 
 The photos are the files in PHOTOS (hidden ones aside); their names, sorted,
 give the order 1 to 8. Each is turned upright by its Exif orientation,
@@ -247,18 +248,22 @@ def prepare(path):
     return stream.getvalue()
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(f"usage: {sys.argv[0]} PHOTOS OUT")
-    folder, out = Path(sys.argv[1]), Path(sys.argv[2])
-    try:
-        photos = photos_in(folder)
-        pictures = [prepare(path) for path in photos]
-    except Refusal as refusal:
-        sys.exit(f"{Path(sys.argv[0]).name}: {refusal}")
+def prepared(folder, on_each=None):
+    """The photos in folder and the pictures made from them (JPEG streams), in order; on_each(number, photo)
+    is called as each is made."""
+    photos = photos_in(folder)
+    pictures = []
+    for number, path in enumerate(photos, start=1):
+        pictures.append(prepare(path))
+        if on_each:
+            on_each(number, path)
+    return photos, pictures
 
+
+def write(pictures, out):
+    """Writes the pictures into the new folder out, which takes its name only once all are written."""
     if out.exists() or out.is_symlink():
-        sys.exit(f"{Path(sys.argv[0]).name}: {out}: exists; the pictures go into a new folder")
+        raise Refusal(f"{out}: exists; the pictures go into a new folder")
     out.parent.mkdir(parents=True, exist_ok=True)
     staging = Path(tempfile.mkdtemp(prefix=f".{out.name}-", dir=out.parent))
     try:
@@ -268,6 +273,17 @@ def main():
         os.rename(staging, out)
     finally:
         shutil.rmtree(staging, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(f"usage: {sys.argv[0]} PHOTOS OUT")
+    folder, out = Path(sys.argv[1]), Path(sys.argv[2])
+    try:
+        photos, pictures = prepared(folder)
+        write(pictures, out)
+    except Refusal as refusal:
+        sys.exit(f"{Path(sys.argv[0]).name}: {refusal}")
     for number, photo in enumerate(photos, start=1):
         print(f"{out / f'{number}.jpg'}: from {photo.name}")
 
