@@ -57,21 +57,14 @@ function(festcard_windows_folder program)
     set(readme ${CMAKE_CURRENT_BINARY_DIR}/${program}-README.txt)
     configure_file(${PROJECT_SOURCE_DIR}/resources/festcard-README.txt.in ${readme} @ONLY)
     set(portable ${CMAKE_BINARY_DIR}/portable)
+    set(make_folder ${PROJECT_SOURCE_DIR}/tools/windows/make_folder.py)
     add_custom_command(OUTPUT ${portable}/${program}.zip
-        COMMAND ${CMAKE_COMMAND}
-            "-DPROGRAM=$<TARGET_FILE:${program}>"
-            "-DFOLDER=${portable}/${program}"
-            "-DMAP=${map}"
-            "-DKIT=${kit}"
-            "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
-            "-DPREFIXES=${prefixes}"
-            "-DCARD_LICENSE=${PROJECT_SOURCE_DIR}/LICENSE"
-            "-DCARD_VERSION=${PROJECT_VERSION}"
-            "-DREADME=${readme}"
-            -P ${PROJECT_SOURCE_DIR}/cmake/windows_folder.cmake
-        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py ${program} ${program}.zip
-        WORKING_DIRECTORY ${portable}
-        DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/windows_folder.cmake ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py
+        COMMAND Python3::Interpreter ${make_folder}
+            --program $<TARGET_FILE:${program}> --map ${map} --kit ${kit} --build-dir ${CMAKE_BINARY_DIR}
+            "--prefixes=${prefixes}" --card-licence ${PROJECT_SOURCE_DIR}/LICENSE --card-version ${PROJECT_VERSION}
+            --readme ${readme} --folder ${portable}/${program}
+        DEPENDS ${program} ${make_folder} ${PROJECT_SOURCE_DIR}/tools/windows/link_sources.py
+            ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py ${PROJECT_SOURCE_DIR}/tools/licences.py
             ${readme} ${PROJECT_SOURCE_DIR}/LICENSE
         COMMENT "Portable folder and zip of ${program}"
         VERBATIM)
