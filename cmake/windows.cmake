@@ -19,13 +19,6 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 include(${CMAKE_CURRENT_LIST_DIR}/windows_dll_search.cmake)
 
-
-# What README.txt says of using each card.
-set(festcard_how_to_use_festcard-open
-    "Move the slider under the picture to see the card's eight pictures.")
-set(festcard_how_to_use_festcard-locked
-    "The card opens locked. Type the word you were given into the field\n\"Пароль\": the slider then shows the card's eight pictures.")
-
 # festcard_windows_folder(PROGRAM): PROGRAM.exe linked stripped, with a link
 # map of what went into it and, from the very link command, the kit that
 # links it again (tools/windows/relink_kit.py); portable/PROGRAM/ with the
@@ -50,7 +43,7 @@ function(festcard_windows_folder program)
 
     # README.txt's lists are filled in once the link map is read.
     set(caption "${CardCaption}")
-    set(how_to_use "${festcard_how_to_use_${program}}")
+    festcard_how_to_use(how_to_use ${program})
     foreach(part licences files sources)
         set(${part} "@${part}@")
     endforeach()

@@ -133,6 +133,9 @@ def keep(build, tree, prefix, package):
     if entry is None:
         sys.exit(f"tools/licences.py names no notices of {package} for the {build} build")
     tree, folder = Path(tree), kept_folder(prefix, package)
+    missing = [notice for notice in ("debian/copyright", *entry.notices) if not (tree / notice).is_file()]
+    if missing:
+        sys.exit(f"{tree} has no {', '.join(missing)}, which tools/licences.py names as {package}'s notices")
     folder.mkdir(parents=True, exist_ok=True)
     shutil.copy(tree / "debian/copyright", folder / "copyright")
     for notice in entry.notices:
