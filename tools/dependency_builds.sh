@@ -8,6 +8,7 @@
 # The sourcing script sets: top (the source tree), cache, unpacked (where
 # the sources are unpacked, under the cache) and builds (its name in the log
 # and in tools/licences.py's table: windows or portable).
+# shellcheck shell=bash disable=SC2154
 
 log() { echo "$builds dependencies: $*" >&2; }
 

@@ -27,6 +27,7 @@ jobs=${FESTCARD_JOBS:-$(nproc)}
 unpacked=$cache/unpacked
 configured_prefix=/opt/festcard-static-qt
 builds=portable
+# shellcheck source=tools/dependency_builds.sh
 source "$top/tools/dependency_builds.sh"
 
 # The settings of the build. They are part of the cache key.

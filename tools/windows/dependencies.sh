@@ -23,6 +23,7 @@ host=x86_64-w64-mingw32
 jobs=${FESTCARD_JOBS:-$(nproc)}
 unpacked=$cache/unpacked
 builds=windows
+# shellcheck source=tools/dependency_builds.sh
 source "$top/tools/dependency_builds.sh"
 
 # The settings of each build. They are part of the cache key.
