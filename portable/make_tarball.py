@@ -135,10 +135,10 @@ def notices_and_lists(kit, compiler, qt, card_license):
     """LICENSES/ entries (name in the folder -> bytes), and the README's two lists."""
     entries = {"LICENSES/festcard/LICENSE": Path(card_license).read_bytes()}
     listing = [described("festcard")]
-    # Qt's notices as its build kept them, with their version.
+    # Qt's notices as its build kept them; their version is in the sources list.
     notices = licences.kept_folder(qt, "qt6-base")
-    for path in sorted(p for p in notices.rglob("*") if p.is_file()):
-        entries[f"LICENSES/qt6-base/{path.relative_to(notices)}"] = path.read_bytes()
+    for name in licences.kept_notices(notices):
+        entries[f"LICENSES/qt6-base/{name}"] = (notices / name).read_bytes()
     listing.append(described("qt6-base"))
     sources = [f"  qt6-base {licences.kept_version(notices)}"]
     packages = sorted({package_of(path) for path in kit.system_archives + compiler_archives(compiler)})

@@ -51,10 +51,25 @@ open_cache() {
     "$top/tools/debian_source.sh" --lists
 }
 
-# ensure NAME PREFIX BUILDER: BUILDER PREFIX builds and installs into PREFIX,
-# unless the cache has it complete already; prints PREFIX.
+# complete_notices NAME PREFIX PACKAGE: a prefix built before tools/licences.py
+# named some of PACKAGE's notices gets them from the source package of the
+# version it keeps, unpacked as for its build; nothing is built again.
+complete_notices() {
+    local name=$1 prefix=$2 package=$3 version tree started=$SECONDS
+    python3 "$top/tools/licences.py" missing "$builds" "$prefix" "$package" >/dev/null && return
+    log "keeping the notices of $package that $prefix lacks"
+    version=$(cat "$prefix/share/licenses/$package/version" 2>/dev/null || true)
+    tree=$(fetch "$package${version:+=$version}" "$unpacked/$name")
+    keep_notices "$tree" "$prefix" "$package"
+    rm -rf "${unpacked:?}/$name"
+    log "$package's notices kept in $((SECONDS - started)) s"
+}
+
+# ensure NAME PREFIX BUILDER PACKAGE: BUILDER PREFIX builds and installs
+# PACKAGE into PREFIX, unless the cache has it complete already, and its
+# notices are made complete; prints PREFIX.
 ensure() {
-    local name=$1 prefix=$2 builder=$3
+    local name=$1 prefix=$2 builder=$3 package=$4
     if [ ! -e "$prefix/.complete" ]; then
         log "building $name into $prefix"
         rm -rf "$prefix"
@@ -64,5 +79,6 @@ ensure() {
         rm -rf "${unpacked:?}/$name"
         log "$name built in $((SECONDS - started)) s"
     fi
+    complete_notices "$name" "$prefix" "$package"
     echo "$prefix"
 }

@@ -16,6 +16,10 @@ prefixes already in a cache stay readable as they are.
         keeps PACKAGE's notices from its unpacked source TREE in PREFIX, as
         BUILD ships them; a notice missing from TREE stops it, before the
         long build that would otherwise come first.
+    licences.py missing BUILD PREFIX PACKAGE
+        names the notices of PACKAGE that the table has for BUILD and PREFIX
+        does not keep, and fails where there are any: a prefix built before
+        the table named them gets them from its source, without a build.
 """
 
 import shutil
@@ -49,11 +53,20 @@ LICENCES = {
             ("Qt 6: the GNU Lesser General Public License version 3 (LGPL 3), and",
              "the GNU General Public License version 3 (GPL 3) it builds on, both in",
              "LICENSES\\. Qt carries parts of zlib, libpng, PCRE2, HarfBuzz, FreeType,",
-             "md4c, double-conversion and BLAKE2, under their licences in src\\3rdparty\\.",
-             "copyright.txt names the licence of every file of Qt's source."),
+             "md4c, double-conversion, BLAKE2, Keccak (with Brian Gladman's",
+             "brg_endian.h), TinyCBOR, RFC 6234's SHA-2 code, Robert Penner's easing",
+             "equations and the ICC's sRGB profile, under their licences in",
+             "src\\3rdparty\\. copyright.txt names the licence of every file of",
+             "Qt's source."),
+            # Each folder of Qt's src/3rdparty that code or data in the .exe
+            # comes from (tests/windows/licences_test.py reads the link map):
+            # Core includes the easing equations, RFC 6234, TinyCBOR and
+            # Keccak into its own files; Gui's PDF resources hold the sRGB
+            # profile; qgrayraster.c is FreeType's code under the FTL.
             QT_LICENCES + qt_3rdparty("zlib/LICENSE", "libpng/LICENSE", "pcre2/LICENCE", "harfbuzz-ng/COPYING",
                                       "freetype/docs/FTL.TXT", "md4c/LICENSE.md", "double-conversion/LICENSE",
-                                      "blake2/COPYING")),
+                                      "blake2/COPYING", "easing/LICENSE", "rfc6234/LICENSE", "tinycbor/LICENSE",
+                                      "sha3/BRG_ENDIAN_LICENSE", "sha3/CC0_LICENSE", "icc/LICENSE.txt")),
         "libjpeg-turbo": Licence(
             ("libjpeg-turbo: the IJG licence, the Modified BSD licence and the zlib",
              "licence. This software is based in part on the work of the Independent",
@@ -128,28 +141,58 @@ def dpkg_fields(package, fields):
                           check=True).stdout
 
 
-def keep(build, tree, prefix, package):
+def entry_of(build, package):
     entry = licence(build, package)
     if entry is None:
         sys.exit(f"tools/licences.py names no notices of {package} for the {build} build")
+    return entry
+
+
+def missing(build, prefix, package):
+    """The files of PACKAGE's kept notices that BUILD ships and PREFIX lacks."""
+    folder = kept_folder(prefix, package)
+    wanted = ("copyright", "version", *entry_of(build, package).notices)
+    return [name for name in wanted if not (folder / name).is_file()]
+
+
+def copied(source, target):
+    """SOURCE copied to TARGET in one step: an interrupted copy leaves no
+    part of a notice that `missing` would take for the whole."""
+    partial = target.with_name(target.name + ".partial")
+    shutil.copy(source, partial)
+    partial.replace(target)
+
+
+def keep(build, tree, prefix, package):
+    entry = entry_of(build, package)
     tree, folder = Path(tree), kept_folder(prefix, package)
     missing = [notice for notice in ("debian/copyright", *entry.notices) if not (tree / notice).is_file()]
     if missing:
         sys.exit(f"{tree} has no {', '.join(missing)}, which tools/licences.py names as {package}'s notices")
     folder.mkdir(parents=True, exist_ok=True)
-    shutil.copy(tree / "debian/copyright", folder / "copyright")
+    copied(tree / "debian/copyright", folder / "copyright")
     for notice in entry.notices:
         (folder / notice).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy(tree / notice, folder / notice)
+        copied(tree / notice, folder / notice)
     version = subprocess.run(["dpkg-parsechangelog", "-l", str(tree / "debian/changelog"), "-SVersion"],
                              capture_output=True, text=True, check=True).stdout
-    (folder / "version").write_text(version)
+    (folder / "version.partial").write_text(version)
+    (folder / "version.partial").replace(folder / "version")
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[1] != "keep" or sys.argv[2] not in LICENCES:
-        sys.exit(f"usage: {sys.argv[0]} keep {'|'.join(LICENCES)} TREE PREFIX PACKAGE")
-    keep(*sys.argv[2:])
+    usage = f"usage: {sys.argv[0]} keep {'|'.join(LICENCES)} TREE PREFIX PACKAGE | missing BUILD PREFIX PACKAGE"
+    command, arguments = (sys.argv[1], sys.argv[2:]) if len(sys.argv) > 2 else (None, [])
+    if arguments[:1] and arguments[0] not in LICENCES:
+        sys.exit(usage)
+    if command == "keep" and len(arguments) == 4:
+        keep(*arguments)
+    elif command == "missing" and len(arguments) == 3:
+        absent = missing(*arguments)
+        print("\n".join(absent))
+        sys.exit(1 if absent else 0)
+    else:
+        sys.exit(usage)
 
 
 if __name__ == "__main__":

@@ -4,9 +4,11 @@ unzips it: the .exe is its one program, and a table maps every part its
 link map says was linked into it (and so every library of the relink kit)
 to the notices that part needs under LICENSES/; each notice is the text it
 names, complete. A part the table does not know fails, as does a notice that
-is missing or another text, or a program or DLL beside the .exe. README.txt names Windows 10, the exact Debian source packages
-of what ships and the command that rebuilds the card, in lines Notepad shows
-as they are.
+is missing or another text, or a program or DLL beside the .exe. Each folder
+of Qt's src/3rdparty whose code or data one of the link's objects holds has
+its licence there too. README.txt names Windows 10, the exact Debian source
+packages of what ships and the command that rebuilds the card, in lines
+Notepad shows as they are, at most 76 characters long.
 
 Usage: licences_test.py WINDOWS-BUILD-DIR
 """
@@ -41,6 +43,56 @@ LINKED = [
     # winpthreads, the C runtime's start-up code and Windows' import libraries.
     (rf"libpthread\.a|libmingw(32|ex)\.a|libmsvcrt\.a|crt2\.o|lib({WINDOWS_LIBRARIES})\.a", MINGW),
 ]
+
+
+# The notices of the folders of Qt's src/3rdparty, by the objects of Qt's
+# libraries that hold their code or data: Qt's build compiles some of those
+# folders' files into archives of their own or into Core, and includes others
+# into its own source files (qeasingcurve.cpp includes easing/easing.cpp,
+# qcryptographichash.cpp the hashes', qcbor*.cpp TinyCBOR's parser and
+# encoder); the PDF resources hold icc/sRGB2014.icc, and qgrayraster.c is
+# FreeType's rasterizer under the FTL. A member of one of the link's static
+# libraries or one of its objects that matches needs those notices.
+QT_3RDPARTY = [
+    (r"libQt6BundledZLIB\.a\(.*\)", ["zlib/LICENSE.txt"]),
+    (r"libQt6BundledLibpng\.a\(.*\)", ["libpng/LICENSE.txt"]),
+    (r"libQt6BundledPcre2\.a\(.*\)", ["pcre2/LICENCE.txt"]),
+    (r"libQt6BundledHarfbuzz\.a\(.*\)", ["harfbuzz-ng/COPYING.txt"]),
+    (r"libQt6BundledFreetype\.a\(.*\)|libQt6Gui\.a\(qgrayraster\.c\.obj\)", ["freetype/docs/FTL.TXT"]),
+    (r"libQt6Gui\.a\(md4c\.c\.obj\)", ["md4c/LICENSE.md"]),
+    (r"libQt6Core\.a\((bignum|bignum-dtoa|cached-powers|double-to-string|fast-dtoa|fixed-dtoa|string-to-double"
+     r"|strtod)\.cc\.obj\)", ["double-conversion/LICENSE.txt"]),
+    (r"libQt6Core\.a\(qeasingcurve\.cpp\.obj\)", ["easing/LICENSE.txt"]),
+    (r"libQt6Core\.a\(qcryptographichash\.cpp\.obj\)",
+     ["rfc6234/LICENSE.txt", "blake2/COPYING.txt", "sha3/BRG_ENDIAN_LICENSE.txt", "sha3/CC0_LICENSE.txt"]),
+    (r"libQt6Core\.a\(qcbor(common|streamreader|streamwriter)\.cpp\.obj\)", ["tinycbor/LICENSE.txt"]),
+    (r"qrc_qpdf\.cpp\.obj", ["icc/LICENSE.txt"]),
+]
+
+
+def linked_objects(map_file):
+    """The link's archive members (as ARCHIVE(MEMBER), by the archive's file
+    name) and its objects (by file name)."""
+    objects, members = set(), True
+    for line in map_file.read_text().splitlines():
+        if line.startswith("Discarded input sections"):
+            members = False
+        found = (members and re.match(r"^[^ ][^(]*/([^/(]+\.a\([^)]+\))$", line)) or \
+            re.match(r"^LOAD .*/([^/]+\.(o|obj))$", line)
+        if found:
+            objects.add(found.group(1))
+    return objects
+
+
+def third_party_notices(map_file):
+    """{notice under LICENSES/qt6-base/src/3rdparty/: the first object that needs it}."""
+    needed = {}
+    for name in sorted(linked_objects(map_file)):
+        for pattern, notices in QT_3RDPARTY:
+            if re.fullmatch(pattern, name):
+                for notice in notices:
+                    needed.setdefault(notice, name)
+    return needed
 
 
 def linked_parts(map_file):
@@ -107,6 +159,10 @@ def check_zip(path, program, map_file):
                 problems.append(f"{path.name}: {part} is linked in and has no licence in the table")
             else:
                 needed.update(notices)
+        for notice, holder in sorted(third_party_notices(map_file).items()):
+            if f"{program}/LICENSES/qt6-base/src/3rdparty/{notice}" not in names:
+                problems.append(f"{path.name}: {holder} is linked in, and LICENSES/qt6-base/src/3rdparty/{notice} "
+                                "is missing")
         for notice in sorted(needed):
             entry = f"{program}/LICENSES/{notice}"
             if entry not in names:
@@ -173,6 +229,9 @@ def check_readme(program, readme, parts, build):
         problems.append(f"{program}: README.txt names the source packages {listed}, not {expected}")
     if "\r\n" not in readme or re.search(r"[^\r]\n", readme):
         problems.append(f"{program}: README.txt has lines not ended as Windows ends them")
+    for line in readme.lstrip("\ufeff").splitlines():
+        if len(line) > 76:
+            problems.append(f"{program}: README.txt has a line of {len(line)} characters: {line!r}")
     if not readme.startswith("\ufeff"):
         problems.append(f"{program}: README.txt has no byte order mark, so Notepad may read it as ANSI")
     return problems

@@ -91,4 +91,4 @@ fi
 
 open_cache
 prefix=$(prefix_for)
-ensure qt "$prefix" build_qt
+ensure qt "$prefix" build_qt qt6-base

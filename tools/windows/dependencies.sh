@@ -112,7 +112,7 @@ build_cached() {
     shift 3
     local prefix
     prefix=$(prefix_for "$name" "$package" "$@")
-    ensure "$name" "$prefix" "$builder"
+    ensure "$name" "$prefix" "$builder" "$package"
 }
 
 # in_cache NAME PACKAGE FLAGS...: whether the cache has it, as build_cached below sees it.

@@ -66,6 +66,8 @@ def source_packages(inputs, build_dir, prefixes, card_licence, card_version):
         if not kept:
             sys.exit(f"{prefix} keeps no licence notices: build it again with tools/windows/dependencies.sh")
         for package_name in kept:
+            if licences.licence("windows", package_name) and licences.missing("windows", prefix, package_name):
+                sys.exit(f"{prefix} lacks notices of {package_name}: tools/windows/dependencies.sh keeps them")
             folder = licences.kept_folder(prefix, package_name)
             package = packages.setdefault(package_name, Package(package_name))
             package.version = licences.kept_version(folder)
