@@ -137,6 +137,8 @@ def notices_and_lists(kit, compiler, qt, card_license):
     listing = [described("festcard")]
     # Qt's notices as its build kept them; their version is in the sources list.
     notices = licences.kept_folder(qt, "qt6-base")
+    if licences.missing("portable", qt, "qt6-base"):
+        sys.exit(f"{qt} lacks notices of qt6-base: tools/portable/dependencies.sh keeps them")
     for name in licences.kept_notices(notices):
         entries[f"LICENSES/qt6-base/{name}"] = (notices / name).read_bytes()
     listing.append(described("qt6-base"))

@@ -59,7 +59,7 @@ LICENCES = {
              "src\\3rdparty\\. copyright.txt names the licence of every file of",
              "Qt's source."),
             # Each folder of Qt's src/3rdparty that code or data in the .exe
-            # comes from (tests/windows/licences_test.py reads the link map):
+            # comes from (tests/qt_third_party.py reads the link map):
             # Core includes the easing equations, RFC 6234, TinyCBOR and
             # Keccak into its own files; Gui's PDF resources hold the sRGB
             # profile; qgrayraster.c is FreeType's code under the FTL.
@@ -90,13 +90,16 @@ LICENCES = {
         "festcard": Licence(("the card itself",)),
         # Qt's licences, and those of the libraries in its source that the
         # static libraries are built with: the system gives zlib and
-        # FreeType, and Qt for Linux builds forkfd in.
+        # FreeType (but qgrayraster.c is FreeType's code), and Qt for Linux
+        # builds forkfd in; the rest as for Windows.
         "qt6-base": Licence(
             ("Qt 6 Core, Gui, Widgets, DBus and the xcb platform, LGPL 3,",
              "with the libraries in its source that it is built with"),
             QT_LICENCES + qt_3rdparty("libpng/LICENSE", "pcre2/LICENCE", "harfbuzz-ng/COPYING",
                                       "double-conversion/LICENSE", "blake2/COPYING", "forkfd/LICENSE",
-                                      "easing/LICENSE", "rfc6234/LICENSE")),
+                                      "easing/LICENSE", "rfc6234/LICENSE", "freetype/docs/FTL.TXT",
+                                      "tinycbor/LICENSE", "sha3/BRG_ENDIAN_LICENSE", "sha3/CC0_LICENSE",
+                                      "icc/LICENSE.txt")),
     },
 }
 

@@ -21,6 +21,9 @@ from pathlib import Path
 
 from windows_dlls import WINDOWS_DLLS, WINDOWS_STATIC
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from qt_third_party import needed_notices  # noqa: E402
+
 PROGRAMS = ("festcard-open", "festcard-locked")
 
 QT = ["qt6-base/LICENSES/LGPL-3.0-only.txt", "qt6-base/LICENSES/GPL-3.0-only.txt", "qt6-base/copyright.txt"] + [
@@ -43,56 +46,6 @@ LINKED = [
     # winpthreads, the C runtime's start-up code and Windows' import libraries.
     (rf"libpthread\.a|libmingw(32|ex)\.a|libmsvcrt\.a|crt2\.o|lib({WINDOWS_LIBRARIES})\.a", MINGW),
 ]
-
-
-# The notices of the folders of Qt's src/3rdparty, by the objects of Qt's
-# libraries that hold their code or data: Qt's build compiles some of those
-# folders' files into archives of their own or into Core, and includes others
-# into its own source files (qeasingcurve.cpp includes easing/easing.cpp,
-# qcryptographichash.cpp the hashes', qcbor*.cpp TinyCBOR's parser and
-# encoder); the PDF resources hold icc/sRGB2014.icc, and qgrayraster.c is
-# FreeType's rasterizer under the FTL. A member of one of the link's static
-# libraries or one of its objects that matches needs those notices.
-QT_3RDPARTY = [
-    (r"libQt6BundledZLIB\.a\(.*\)", ["zlib/LICENSE.txt"]),
-    (r"libQt6BundledLibpng\.a\(.*\)", ["libpng/LICENSE.txt"]),
-    (r"libQt6BundledPcre2\.a\(.*\)", ["pcre2/LICENCE.txt"]),
-    (r"libQt6BundledHarfbuzz\.a\(.*\)", ["harfbuzz-ng/COPYING.txt"]),
-    (r"libQt6BundledFreetype\.a\(.*\)|libQt6Gui\.a\(qgrayraster\.c\.obj\)", ["freetype/docs/FTL.TXT"]),
-    (r"libQt6Gui\.a\(md4c\.c\.obj\)", ["md4c/LICENSE.md"]),
-    (r"libQt6Core\.a\((bignum|bignum-dtoa|cached-powers|double-to-string|fast-dtoa|fixed-dtoa|string-to-double"
-     r"|strtod)\.cc\.obj\)", ["double-conversion/LICENSE.txt"]),
-    (r"libQt6Core\.a\(qeasingcurve\.cpp\.obj\)", ["easing/LICENSE.txt"]),
-    (r"libQt6Core\.a\(qcryptographichash\.cpp\.obj\)",
-     ["rfc6234/LICENSE.txt", "blake2/COPYING.txt", "sha3/BRG_ENDIAN_LICENSE.txt", "sha3/CC0_LICENSE.txt"]),
-    (r"libQt6Core\.a\(qcbor(common|streamreader|streamwriter)\.cpp\.obj\)", ["tinycbor/LICENSE.txt"]),
-    (r"qrc_qpdf\.cpp\.obj", ["icc/LICENSE.txt"]),
-]
-
-
-def linked_objects(map_file):
-    """The link's archive members (as ARCHIVE(MEMBER), by the archive's file
-    name) and its objects (by file name)."""
-    objects, members = set(), True
-    for line in map_file.read_text().splitlines():
-        if line.startswith("Discarded input sections"):
-            members = False
-        found = (members and re.match(r"^[^ ][^(]*/([^/(]+\.a\([^)]+\))$", line)) or \
-            re.match(r"^LOAD .*/([^/]+\.(o|obj))$", line)
-        if found:
-            objects.add(found.group(1))
-    return objects
-
-
-def third_party_notices(map_file):
-    """{notice under LICENSES/qt6-base/src/3rdparty/: the first object that needs it}."""
-    needed = {}
-    for name in sorted(linked_objects(map_file)):
-        for pattern, notices in QT_3RDPARTY:
-            if re.fullmatch(pattern, name):
-                for notice in notices:
-                    needed.setdefault(notice, name)
-    return needed
 
 
 def linked_parts(map_file):
@@ -159,10 +112,11 @@ def check_zip(path, program, map_file):
                 problems.append(f"{path.name}: {part} is linked in and has no licence in the table")
             else:
                 needed.update(notices)
-        for notice, holder in sorted(third_party_notices(map_file).items()):
-            if f"{program}/LICENSES/qt6-base/src/3rdparty/{notice}" not in names:
-                problems.append(f"{path.name}: {holder} is linked in, and LICENSES/qt6-base/src/3rdparty/{notice} "
-                                "is missing")
+        # As the folder names them, with .txt where they have no extension.
+        for notice, holder in sorted(needed_notices(map_file.read_text()).items()):
+            shipped = f"src/3rdparty/{notice}" + ("" if Path(notice).suffix else ".txt")
+            if f"{program}/LICENSES/qt6-base/{shipped}" not in names:
+                problems.append(f"{path.name}: {holder} is linked in, and LICENSES/qt6-base/{shipped} is missing")
         for notice in sorted(needed):
             entry = f"{program}/LICENSES/{notice}"
             if entry not in names:
