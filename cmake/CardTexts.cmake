@@ -15,7 +15,9 @@
 #
 # festcard_card_table() builds the table once CardCaption and CardPictures
 # are known; festcard_fill_card_template() and festcard_card_text() fill a
-# template from it.
+# template from it. What each program's README.txt says of using it, the
+# Windows and the portable Linux one alike, is the file's "how to use"
+# (festcard_how_to_use()).
 
 cmake_path(SET festcard_resources NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../resources")
 set(festcard_card_texts "${festcard_resources}/card-texts.json")
@@ -26,6 +28,12 @@ file(READ "${festcard_card_texts}" festcard_card_texts_json)
 function(festcard_own_caption variable)
     string(JSON caption GET "${festcard_card_texts_json}" "own pictures" CardCaption)
     set(${variable} "${caption}" PARENT_SCOPE)
+endfunction()
+
+# Sets VARIABLE to what PROGRAM's README.txt says of using it.
+function(festcard_how_to_use variable program)
+    string(JSON text GET "${festcard_card_texts_json}" "how to use" "${program}")
+    set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Sets VARIABLE to whether the card shows its own eight pictures, not

@@ -19,13 +19,6 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 include(${CMAKE_CURRENT_LIST_DIR}/windows_dll_search.cmake)
 
-
-# What README.txt says of using each card.
-set(festcard_how_to_use_festcard-open
-    "Move the slider under the picture to see the card's eight pictures.")
-set(festcard_how_to_use_festcard-locked
-    "The card opens locked. Type the word you were given into the field\n\"Пароль\": the slider then shows the card's eight pictures.")
-
 # festcard_windows_folder(PROGRAM): PROGRAM.exe linked stripped, with a link
 # map of what went into it and, from the very link command, the kit that
 # links it again (tools/windows/relink_kit.py); portable/PROGRAM/ with the
@@ -50,28 +43,21 @@ function(festcard_windows_folder program)
 
     # README.txt's lists are filled in once the link map is read.
     set(caption "${CardCaption}")
-    set(how_to_use "${festcard_how_to_use_${program}}")
+    festcard_how_to_use(how_to_use ${program})
     foreach(part licences files sources)
         set(${part} "@${part}@")
     endforeach()
     set(readme ${CMAKE_CURRENT_BINARY_DIR}/${program}-README.txt)
     configure_file(${PROJECT_SOURCE_DIR}/resources/festcard-README.txt.in ${readme} @ONLY)
     set(portable ${CMAKE_BINARY_DIR}/portable)
+    set(make_folder ${PROJECT_SOURCE_DIR}/tools/windows/make_folder.py)
     add_custom_command(OUTPUT ${portable}/${program}.zip
-        COMMAND ${CMAKE_COMMAND}
-            "-DPROGRAM=$<TARGET_FILE:${program}>"
-            "-DFOLDER=${portable}/${program}"
-            "-DMAP=${map}"
-            "-DKIT=${kit}"
-            "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
-            "-DPREFIXES=${prefixes}"
-            "-DCARD_LICENSE=${PROJECT_SOURCE_DIR}/LICENSE"
-            "-DCARD_VERSION=${PROJECT_VERSION}"
-            "-DREADME=${readme}"
-            -P ${PROJECT_SOURCE_DIR}/cmake/windows_folder.cmake
-        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py ${program} ${program}.zip
-        WORKING_DIRECTORY ${portable}
-        DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/windows_folder.cmake ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py
+        COMMAND Python3::Interpreter ${make_folder}
+            --program $<TARGET_FILE:${program}> --map ${map} --kit ${kit} --build-dir ${CMAKE_BINARY_DIR}
+            "--prefixes=${prefixes}" --card-licence ${PROJECT_SOURCE_DIR}/LICENSE --card-version ${PROJECT_VERSION}
+            --readme ${readme} --folder ${portable}/${program}
+        DEPENDS ${program} ${make_folder} ${PROJECT_SOURCE_DIR}/tools/windows/link_sources.py
+            ${PROJECT_SOURCE_DIR}/tools/windows/zip_folder.py ${PROJECT_SOURCE_DIR}/tools/licences.py
             ${readme} ${PROJECT_SOURCE_DIR}/LICENSE
         COMMENT "Portable folder and zip of ${program}"
         VERBATIM)

@@ -36,10 +36,13 @@ import sys
 import tarfile
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import licences  # noqa: E402
+
 
 def query(package, field):
-    return subprocess.run(["dpkg-query", "-W", f"-f=${{{field}}}", package], capture_output=True, text=True,
-                          check=True).stdout.strip()
+    return licences.dpkg_fields(package, f"${{{field}}}").strip()
 
 
 def package_of(path):
@@ -120,22 +123,30 @@ exec {command}
 """
 
 
-def licences(kit, compiler, qt, card_license):
+def described(package):
+    """README.txt's line on a package's folder in LICENSES/: the table's
+    description, or else its Debian package's summary."""
+    entry = licences.licence("portable", package)
+    about = entry.about if entry else [query(package, "binary:Summary")]
+    return f"  {package + '/':<11} " + ("\n" + " " * 14).join(about)
+
+
+def notices_and_lists(kit, compiler, qt, card_license):
     """LICENSES/ entries (name in the folder -> bytes), and the README's two lists."""
     entries = {"LICENSES/festcard/LICENSE": Path(card_license).read_bytes()}
-    listing = ["  festcard/   the card itself"]
-    notices = Path(qt) / "share/licenses/qt6-base"
-    for path in sorted(p for p in notices.rglob("*") if p.is_file()):
-        entries[f"LICENSES/qt6-base/{path.relative_to(notices)}"] = path.read_bytes()
-    qt_version = (notices / "version").read_text().strip()
-    listing.append("  qt6-base/   Qt 6 Core, Gui, Widgets, DBus and the xcb platform, LGPL 3,\n"
-                   "              with the libraries in its source that it is built with")
-    sources = [f"  qt6-base {qt_version}"]
+    listing = [described("festcard")]
+    # Qt's notices as its build kept them; their version is in the sources list.
+    notices = licences.kept_folder(qt, "qt6-base")
+    if licences.missing("portable", qt, "qt6-base"):
+        sys.exit(f"{qt} lacks notices of qt6-base: tools/portable/dependencies.sh keeps them")
+    for name in licences.kept_notices(notices):
+        entries[f"LICENSES/qt6-base/{name}"] = (notices / name).read_bytes()
+    listing.append(described("qt6-base"))
+    sources = [f"  qt6-base {licences.kept_version(notices)}"]
     packages = sorted({package_of(path) for path in kit.system_archives + compiler_archives(compiler)})
     for package in packages:
-        copyright = Path("/usr/share/doc") / package / "copyright"
-        entries[f"LICENSES/{package}/copyright"] = copyright.read_bytes()
-        listing.append(f"  {package + '/':<11} {query(package, 'binary:Summary')}")
+        entries[f"LICENSES/{package}/copyright"] = licences.installed_copyright(package).read_bytes()
+        listing.append(described(package))
         sources.append(f"  {query(package, 'source:Package')} {query(package, 'source:Version')}")
     return entries, "\n".join(listing), "\n".join(sorted(set(sources)))
 
@@ -180,7 +191,7 @@ def main():
                "relink/relink.sh": (kit.script(program.name).encode(), 0o755)}
     for name, path in kit.files.items():
         entries[f"relink/{name}"] = (path.read_bytes(), 0o644)
-    notices, listing, sources = licences(kit, record["arguments"][0], qt, card_license)
+    notices, listing, sources = notices_and_lists(kit, record["arguments"][0], qt, card_license)
     entries.update({name: (data, 0o644) for name, data in notices.items()})
     text = Path(readme).read_text(encoding="utf-8").replace("@licences@", listing).replace("@sources@", sources)
     entries["README.txt"] = (text.encode("utf-8"), 0o644)

@@ -14,10 +14,14 @@ For each program's tarball in PORTABLE-BUILD/portable:
   folders and programs and 0644 other files; gzip's header without a name or
   date; packing the same files again, with that date, gives the same bytes;
 - relink.sh, run with QT-PREFIX, links a program identical to the one in
-  the tarball, byte for byte.
+  the tarball, byte for byte;
+- the licence of each folder of Qt's src/3rdparty whose code or data the
+  program's link takes (its recorded link command, run again with a map),
+  and of Qt's notices only those: not the version of the Qt build's cache.
 """
 
 import gzip
+import json
 import os
 import re
 import subprocess
@@ -25,6 +29,9 @@ import sys
 import tarfile
 import tempfile
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from qt_third_party import needed_notices  # noqa: E402
 
 EVERY_NOTICE = ["LICENSES/festcard/LICENSE", "LICENSES/qt6-base/LICENSES/LGPL-3.0-only.txt",
                 "LICENSES/qt6-base/copyright", "LICENSES/libjpeg62-turbo-dev/copyright",
@@ -77,6 +84,31 @@ def check_members(tarball, program):
         problem(f"{tarball.name}: gzip header carries a name or a date")
 
 
+def link_map(build, program):
+    """The map of the program's link: its recorded command, run again into a
+    folder of the test's own."""
+    record = json.loads((build / f"portable-programs/{program}.link.json").read_text())
+    arguments = record["arguments"]
+    with tempfile.TemporaryDirectory() as out:
+        output = arguments.index("-o") + 1
+        arguments = arguments[:output] + [f"{out}/{program}"] + arguments[output + 1:] + [f"-Wl,-Map={out}/map"]
+        subprocess.run(arguments, cwd=record["directory"], check=True)
+        return Path(out, "map").read_text()
+
+
+def check_third_party(tarball, program, build):
+    top = f"{program}-linux-x86_64/LICENSES/qt6-base"
+    with tarfile.open(tarball) as tar:
+        names = set(tar.getnames())
+    if f"{top}/version" in names:
+        problem(f"{tarball.name}: LICENSES/qt6-base/version is the Qt build's, no notice")
+    needed = needed_notices(link_map(build, program))
+    for notice, holder in sorted(needed.items()):
+        if f"{top}/src/3rdparty/{notice}" not in names:
+            problem(f"{tarball.name}: {holder} is linked in, and LICENSES/qt6-base/src/3rdparty/{notice} is missing")
+    print(f"{tarball.name}: {len(needed)} notices of Qt's src/3rdparty needed")
+
+
 def check_packed_again(build, tarball, program, qt, source):
     with tempfile.TemporaryDirectory() as out:
         again = Path(out) / tarball.name
@@ -116,6 +148,7 @@ def main():
         with gzip.open(tarball) as unpacked:
             unpacked.read(1)
         check_members(tarball, program)
+        check_third_party(tarball, program, build)
         check_packed_again(build, tarball, program, qt, source)
         check_relink(tarball, program, qt)
     if problems:

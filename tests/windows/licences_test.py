@@ -4,9 +4,11 @@ unzips it: the .exe is its one program, and a table maps every part its
 link map says was linked into it (and so every library of the relink kit)
 to the notices that part needs under LICENSES/; each notice is the text it
 names, complete. A part the table does not know fails, as does a notice that
-is missing or another text, or a program or DLL beside the .exe. README.txt names Windows 10, the exact Debian source packages
-of what ships and the command that rebuilds the card, in lines Notepad shows
-as they are.
+is missing or another text, or a program or DLL beside the .exe. Each folder
+of Qt's src/3rdparty whose code or data one of the link's objects holds has
+its licence there too. README.txt names Windows 10, the exact Debian source
+packages of what ships and the command that rebuilds the card, in lines
+Notepad shows as they are, at most 76 characters long.
 
 Usage: licences_test.py WINDOWS-BUILD-DIR
 """
@@ -18,6 +20,9 @@ import zipfile
 from pathlib import Path
 
 from windows_dlls import WINDOWS_DLLS, WINDOWS_STATIC
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from qt_third_party import needed_notices  # noqa: E402
 
 PROGRAMS = ("festcard-open", "festcard-locked")
 
@@ -107,6 +112,11 @@ def check_zip(path, program, map_file):
                 problems.append(f"{path.name}: {part} is linked in and has no licence in the table")
             else:
                 needed.update(notices)
+        # As the folder names them, with .txt where they have no extension.
+        for notice, holder in sorted(needed_notices(map_file.read_text()).items()):
+            shipped = f"src/3rdparty/{notice}" + ("" if Path(notice).suffix else ".txt")
+            if f"{program}/LICENSES/qt6-base/{shipped}" not in names:
+                problems.append(f"{path.name}: {holder} is linked in, and LICENSES/qt6-base/{shipped} is missing")
         for notice in sorted(needed):
             entry = f"{program}/LICENSES/{notice}"
             if entry not in names:
@@ -173,6 +183,9 @@ def check_readme(program, readme, parts, build):
         problems.append(f"{program}: README.txt names the source packages {listed}, not {expected}")
     if "\r\n" not in readme or re.search(r"[^\r]\n", readme):
         problems.append(f"{program}: README.txt has lines not ended as Windows ends them")
+    for line in readme.lstrip("\ufeff").splitlines():
+        if len(line) > 76:
+            problems.append(f"{program}: README.txt has a line of {len(line)} characters: {line!r}")
     if not readme.startswith("\ufeff"):
         problems.append(f"{program}: README.txt has no byte order mark, so Notepad may read it as ANSI")
     return problems

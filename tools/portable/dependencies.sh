@@ -11,9 +11,9 @@
 #
 # The prefix lies under the cache (FESTCARD_PORTABLE_CACHE, default
 # ${XDG_CACHE_HOME:-~/.cache}/festcard/portable), named after the source
-# version and a digest of the build settings and the compiler, so a second
-# run finds it there and builds nothing. It keeps the source package's
-# licence notices in share/licenses/qt6-base/, as the Windows route does.
+# version and a digest of the build settings and the compiler, with the
+# source package's licence notices for the tarballs to ship
+# (tools/dependency_builds.sh).
 #
 # Qt is configured for a fixed prefix that no machine has, and installed
 # into the cache with DESTDIR: a static Qt writes its prefix into every
@@ -26,14 +26,9 @@ cache=${FESTCARD_PORTABLE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/festcard/portab
 jobs=${FESTCARD_JOBS:-$(nproc)}
 unpacked=$cache/unpacked
 configured_prefix=/opt/festcard-static-qt
-
-log() { echo "portable dependencies: $*" >&2; }
-
-# The version apt-get source would fetch, from the name of its .dsc.
-source_version() {
-    apt-get source --print-uris --only-source "$1" 2>/dev/null |
-        sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -n 1
-}
+builds=portable
+# shellcheck source=tools/dependency_builds.sh
+source "$top/tools/dependency_builds.sh"
 
 # The settings of the build. They are part of the cache key.
 qt_flags=(
@@ -74,59 +69,26 @@ qt_flags=(
 compiler=$(g++ --version | head -n 1)
 
 prefix_for() {
-    local version digest
-    version=$(source_version qt6-base)
-    [ -n "$version" ] || {
-        log "apt-get source knows no qt6-base"
-        exit 1
-    }
-    digest=$(printf '%s\n' "$compiler" "$configured_prefix" "${qt_flags[@]}" | sha256sum | cut -c1-12)
-    echo "$cache/qt-$version-$digest"
+    printf '%s\n' "$compiler" "$configured_prefix" "${qt_flags[@]}" | cache_prefix qt qt6-base
 }
-
-# Qt's licences, and those of the libraries in its source that the static
-# libraries are built with (libpng, PCRE2, HarfBuzz, double-conversion,
-# BLAKE2, forkfd, the easing curves, the SHA functions of RFC 6234).
-notices=(LICENSES/LGPL-3.0-only.txt LICENSES/GPL-3.0-only.txt
-    src/3rdparty/{libpng/LICENSE,pcre2/LICENCE,harfbuzz-ng/COPYING,double-conversion/LICENSE}
-    src/3rdparty/{blake2/COPYING,forkfd/LICENSE,easing/LICENSE,rfc6234/LICENSE})
 
 # build_qt PREFIX: the source, built and installed into PREFIX with its notices.
 build_qt() {
     local prefix=$1 work=$unpacked/qt tree
-    tree=$("$top/tools/debian_source.sh" qt6-base "$work")
-    mkdir -p "$prefix/share/licenses/qt6-base"
-    cp "$tree/debian/copyright" "$prefix/share/licenses/qt6-base/copyright"
-    (cd "$tree" && cp --parents "${notices[@]}" "$prefix/share/licenses/qt6-base/")
-    dpkg-parsechangelog -l "$tree/debian/changelog" -SVersion >"$prefix/share/licenses/qt6-base/version"
-    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$tree/debian/changelog" -STimestamp) \
-        cmake -S "$tree" -B "$work/build" -G Ninja "${qt_flags[@]}" >&2
+    tree=$(fetch qt6-base "$work")
+    keep_notices "$tree" "$prefix" qt6-base
+    SOURCE_DATE_EPOCH=$(source_date "$tree") cmake -S "$tree" -B "$work/build" -G Ninja "${qt_flags[@]}" >&2
     cmake --build "$work/build" -j "$jobs" >&2
     # Installed beside the prefix first, then moved into place in one step.
     DESTDIR=$work/stage cmake --install "$work/build" >&2
     cp -a "$work/stage$configured_prefix/." "$prefix/"
 }
 
-prefix=$(prefix_for)
 if [ "${1:-}" = --ready ]; then
-    [ -e "$prefix/.complete" ]
+    [ -e "$(prefix_for)/.complete" ]
     exit
 fi
 
-# The cache is made only now: asking whether it is ready writes nothing.
-mkdir -p "$cache"
-# One build at a time per cache.
-exec 9>"$cache/.lock"
-flock 9
-
-if [ ! -e "$prefix/.complete" ]; then
-    "$top/tools/debian_source.sh" --lists
-    log "building Qt into $prefix"
-    rm -rf "$prefix"
-    started=$SECONDS
-    build_qt "$prefix"
-    touch "$prefix/.complete"
-    rm -rf "$unpacked/qt"
-    log "Qt built in $((SECONDS - started)) s"
-fi
-echo "$prefix"
+open_cache
+prefix=$(prefix_for)
+ensure qt "$prefix" build_qt qt6-base

@@ -10,12 +10,9 @@
 #
 # Each library goes into a prefix of its own under the cache
 # (FESTCARD_WINDOWS_CACHE, default ${XDG_CACHE_HOME:-~/.cache}/festcard/windows),
-# named after its source version and a digest of its build settings and the
-# compiler, so a second run finds it there and builds nothing. Each prefix
-# keeps its source package's licence notices in share/licenses/PACKAGE/, for
-# the programs' folders to ship: debian/copyright as copyright, the upstream
-# files beside it under their paths in the source, and in `version` the
-# source package's version, which the programs' folders name.
+# named after its source version and a digest of its build settings, the
+# compiler and the toolchain file, with its source package's licence notices
+# for the programs' folders to ship (tools/dependency_builds.sh).
 # Expects the packages tools/build.sh installs for its windows mode.
 set -euo pipefail
 
@@ -25,14 +22,9 @@ toolchain=$top/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 jobs=${FESTCARD_JOBS:-$(nproc)}
 unpacked=$cache/unpacked
-
-log() { echo "windows dependencies: $*" >&2; }
-
-# The version apt-get source would fetch, from the name of its .dsc.
-source_version() {
-    apt-get source --print-uris --only-source "$1" 2>/dev/null |
-        sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -n 1
-}
+builds=windows
+# shellcheck source=tools/dependency_builds.sh
+source "$top/tools/dependency_builds.sh"
 
 # The settings of each build. They are part of the cache key.
 qt_cmake_dir=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep '/Qt6/Qt6Config.cmake$')")")
@@ -83,92 +75,47 @@ compiler=$($host-g++-posix --version | head -n 1)
 prefix_for() {
     local name=$1 package=$2
     shift 2
-    local version digest
-    version=$(source_version "$package")
-    [ -n "$version" ] || {
-        log "apt-get source knows no $package"
-        exit 1
-    }
-    digest=$(printf '%s\n' "$compiler" "$@" | cat - "$toolchain" | sha256sum | cut -c1-12)
-    echo "$cache/$name-$version-$digest"
+    printf '%s\n' "$compiler" "$@" | cat - "$toolchain" | cache_prefix "$name" "$package"
 }
-
-# fetch PACKAGE DIR: unpacks the source package into DIR, printing its tree.
-fetch() { "$top/tools/debian_source.sh" "$1" "$2"; }
-
-# keep_notices TREE PREFIX PACKAGE FILES...: the notices into the prefix,
-# before the build, so that a missing one stops it at once.
-keep_notices() {
-    local tree=$1 notices=$2/share/licenses/$3
-    shift 3
-    mkdir -p "$notices"
-    cp "$tree/debian/copyright" "$notices/copyright"
-    (cd "$tree" && cp --parents "$@" "$notices/")
-    dpkg-parsechangelog -l "$tree/debian/changelog" -SVersion >"$notices/version"
-}
-
-# Dates a build writes (libjpeg-turbo's version string) are the source
-# package's own.
-source_date() { dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp; }
 
 # build_with_cmake PACKAGE NAME PREFIX FLAGS...: PACKAGE's source, built with
-# CMake for Windows and installed into PREFIX, keeping the caller's notices.
+# CMake for Windows and installed into PREFIX, with its notices.
 build_with_cmake() {
     local package=$1 work=$unpacked/$2 prefix=$3
     shift 3
     local tree
     tree=$(fetch "$package" "$work")
-    keep_notices "$tree" "$prefix" "$package" "${notices[@]}"
+    keep_notices "$tree" "$prefix" "$package"
     SOURCE_DATE_EPOCH=$(source_date "$tree") cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
     cmake --build "$work/build" -j "$jobs" >&2
     cmake --install "$work/build" >&2
 }
 
-# Qt's licences, and those of the libraries in its source that its DLLs are
-# built with (zlib, libpng, PCRE2, HarfBuzz, FreeType, md4c,
-# double-conversion, BLAKE2).
-build_qt() {
-    local notices=(LICENSES/LGPL-3.0-only.txt LICENSES/GPL-3.0-only.txt
-        src/3rdparty/{zlib/LICENSE,libpng/LICENSE,pcre2/LICENCE,harfbuzz-ng/COPYING}
-        src/3rdparty/{freetype/docs/FTL.TXT,md4c/LICENSE.md,double-conversion/LICENSE,blake2/COPYING})
-    build_with_cmake qt6-base qt "$1" "${qt_flags[@]}"
-}
-build_jpeg() {
-    local notices=(LICENSE.md README.ijg)
-    build_with_cmake libjpeg-turbo jpeg "$1" "${jpeg_flags[@]}"
-}
+build_qt() { build_with_cmake qt6-base qt "$1" "${qt_flags[@]}"; }
+build_jpeg() { build_with_cmake libjpeg-turbo jpeg "$1" "${jpeg_flags[@]}"; }
 
 build_sodium() {
     local prefix=$1 work=$unpacked/sodium
     local tree
     tree=$(fetch libsodium "$work")
-    keep_notices "$tree" "$prefix" libsodium LICENSE
+    keep_notices "$tree" "$prefix" libsodium
     # Debian's source comes without the generated configure script.
     (cd "$tree" && export SOURCE_DATE_EPOCH="$(source_date "$tree")" && autoreconf -fi >&2 &&
         ./configure --prefix="$prefix" CC=$host-gcc-posix "${sodium_flags[@]}" >&2 &&
         make -j "$jobs" >&2 && make install >&2)
 }
 
-# ensure NAME PACKAGE BUILDER FLAGS...: builds unless the cache has it.
-ensure() {
+# build_cached NAME PACKAGE BUILDER FLAGS...: builds unless the cache has it.
+build_cached() {
     local name=$1 package=$2 builder=$3
     shift 3
     local prefix
     prefix=$(prefix_for "$name" "$package" "$@")
-    if [ ! -e "$prefix/.complete" ]; then
-        log "building $name into $prefix"
-        rm -rf "$prefix"
-        local started=$SECONDS
-        "$builder" "$prefix"
-        touch "$prefix/.complete"
-        rm -rf "$unpacked/$name"
-        log "$name built in $((SECONDS - started)) s"
-    fi
-    echo "$prefix"
+    ensure "$name" "$prefix" "$builder" "$package"
 }
 
-# in_cache NAME PACKAGE FLAGS...: whether the cache has it, as ensure below sees it.
+# in_cache NAME PACKAGE FLAGS...: whether the cache has it, as build_cached below sees it.
 in_cache() { [ -e "$(prefix_for "$@")/.complete" ]; }
 if [ "${1:-}" = --ready ]; then
     in_cache sodium libsodium "${sodium_flags[@]}" && in_cache jpeg libjpeg-turbo "${jpeg_flags[@]}" &&
@@ -176,13 +123,7 @@ if [ "${1:-}" = --ready ]; then
     exit
 fi
 
-# The cache is made only now: asking whether it is ready writes nothing.
-mkdir -p "$cache"
-# One build at a time per cache.
-exec 9>"$cache/.lock"
-flock 9
-
-"$top/tools/debian_source.sh" --lists
-ensure sodium libsodium build_sodium "${sodium_flags[@]}"
-ensure jpeg libjpeg-turbo build_jpeg "${jpeg_flags[@]}"
-ensure qt qt6-base build_qt "${qt_flags[@]}"
+open_cache
+build_cached sodium libsodium build_sodium "${sodium_flags[@]}"
+build_cached jpeg libjpeg-turbo build_jpeg "${jpeg_flags[@]}"
+build_cached qt qt6-base build_qt "${qt_flags[@]}"

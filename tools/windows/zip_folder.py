@@ -1,14 +1,10 @@
-#!/usr/bin/env python3
 """Zips a folder so that the same files give the same bytes: entries in
 sorted order, each dated SOURCE_DATE_EPOCH (default 1980-01-01, the first
-date a zip can hold) with fixed permissions and no owner or access times.
-The zip is written beside its place and moved there only when complete.
-
-Usage: zip_folder.py FOLDER ZIP    (the entries are FOLDER's name/...)
+date a zip can hold) with fixed permissions and no owner or access times
+(tools/windows/make_folder.py). The entries are the folder's name/...
 """
 
 import os
-import sys
 import time
 import zipfile
 from pathlib import Path
@@ -21,23 +17,14 @@ def entry_date():
     return time.gmtime(max(int(epoch), 315532800))[:6]
 
 
-def main():
-    folder, target = Path(sys.argv[1]), Path(sys.argv[2])
+def zip_folder(folder, target):
+    folder = Path(folder)
     files = sorted(p for p in folder.rglob("*") if p.is_file())
-    partial = target.with_name(target.name + ".partial")
     date = entry_date()
-    try:
-        with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
-            for path in files:
-                name = (Path(folder.name) / path.relative_to(folder)).as_posix()
-                info = zipfile.ZipInfo(name, date)
-                info.external_attr = 0o644 << 16
-                info.compress_type = zipfile.ZIP_DEFLATED
-                archive.writestr(info, path.read_bytes())
-        os.replace(partial, target)
-    finally:
-        partial.unlink(missing_ok=True)
-
-
-if __name__ == "__main__":
-    main()
+    with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+        for path in files:
+            name = (Path(folder.name) / path.relative_to(folder)).as_posix()
+            info = zipfile.ZipInfo(name, date)
+            info.external_attr = 0o644 << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, path.read_bytes())
