@@ -15,6 +15,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -25,17 +26,48 @@ from pathlib import Path
 
 import make_test_photos
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+from waiting import wait_for  # noqa: E402
+
 MAKE_CARD = Path(sys.argv[1]) / "tools" / "make_card.sh"
 del sys.argv[1:2]
 WORD = "Сніг іде!"
 EDGES = 30
+# A job that, stopped, takes a second to end and then writes its output, as
+# a compiler may after ninja has gone; it notes whether its build folder was
+# still there.
+LINGERING_JOB = """import signal, sys, time
+from pathlib import Path
+build, note = Path(sys.argv[1]), Path(sys.argv[2])
+def stopped(*_):
+    time.sleep(1)
+    there = build.is_dir()
+    if there:
+        (build / "late.o").write_text("written after the build was stopped")
+    note.write_text("there" if there else "gone")
+    sys.exit(0)
+signal.signal(signal.SIGTERM, stopped)
+signal.alarm(120)
+note.with_suffix(".started").write_text("")
+while True:
+    signal.pause()
+"""
 FAKE_CMAKE = f"""#!/usr/bin/python3
-import os, sys
+import os, signal, subprocess, sys
 from pathlib import Path
 if sys.argv[1] != "--build":
     print("-- Configuring done")
     sys.exit(0)
 build = Path(sys.argv[2])
+if os.environ.get("FAKE_BUILD_LINGERS"):
+    # As ninja runs a job: in a process group of its own; stopped, it passes
+    # the signal on to the job's group and ends without waiting for all of it.
+    job = subprocess.Popen([sys.executable, "-c", {LINGERING_JOB!r}, str(build), os.environ["FAKE_BUILD_LINGERS"]],
+                           process_group=0)
+    signal.signal(signal.SIGTERM, lambda *_: (os.killpg(job.pid, signal.SIGTERM), os._exit(1)))
+    print("[1/{EDGES}] Building edge 1", flush=True)
+    while True:
+        signal.pause()
 for edge in range(1, {EDGES} + 1):
     print(f"[{{edge}}/{EDGES}] Building edge {{edge}}", flush=True)
 if os.environ.get("FAKE_BUILD_FAILS"):
@@ -119,6 +151,23 @@ class ShownTest(unittest.TestCase):
                          "a staging folder is left")
         self.assertFalse((out / ".making").exists())
         self.assertWordNowhere(out, result.stderr, result.stdout)
+
+    def test_stopped_it_waits_for_the_last_process_of_the_build(self):
+        out, note = self.work / "stopped", self.work / "lingering"
+        run = subprocess.Popen(self.arguments(out), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=dict(self.environment, FAKE_BUILD_LINGERS=str(note)))
+        try:
+            wait_for(lambda: (run.poll(), note.with_suffix(".started").exists()),
+                     lambda seen: seen[0] is not None or seen[1], "the build's job to start", timeout=120)
+            os.kill(run.pid, signal.SIGINT)
+            _, messages = run.communicate(timeout=120)
+        finally:
+            if run.poll() is None:
+                run.kill()
+        self.assertEqual(run.returncode, 130, messages)
+        wait_for(note.exists, bool, "the job to end", timeout=30)
+        self.assertEqual(note.read_text(), "there", "the staging folder went while a process of the build still ran")
+        self.assertFalse(out.exists(), "a run stopped in a folder it made leaves it")
 
     def test_at_a_terminal_a_bar_moves_with_the_build(self):
         out = self.work / "terminal"

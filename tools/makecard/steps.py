@@ -81,17 +81,38 @@ def run(command, log, progress, environment=None):
 
 
 def stop(process):
-    """Ends every process of the step's group, and waits until none is left."""
+    """Ends every process of the step, and waits until none is left.
+
+    The step runs in a session of its own, and all it starts stays in that
+    session; but not in its process group: ninja runs each job in a group of
+    its own and waits only for the job's first process, so a compiler can
+    outlive ninja and write into the staging folder after it is gone."""
+    session = process.pid
     for ending in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(process.pid, ending)
-        except ProcessLookupError:
-            pass
-        process.wait()
+        for pid in members(session):
+            try:
+                os.kill(pid, ending)
+            except ProcessLookupError:
+                pass
         deadline = time.monotonic() + GRACE
         while time.monotonic() < deadline:
-            try:
-                os.killpg(process.pid, 0)
-            except ProcessLookupError:
+            if process.poll() is not None and not members(session):
                 return
             time.sleep(0.05)
+
+
+def members(session):
+    """The processes of session that still run (a zombie writes nothing)."""
+    found = []
+    for entry in os.scandir("/proc"):
+        if not entry.name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry.name}/stat", "rb") as stat:
+                # pid (comm) state ppid pgrp session ...; comm may hold spaces.
+                fields = stat.read().rpartition(b")")[2].split()
+        except OSError:
+            continue  # ended meanwhile
+        if int(fields[3]) == session and fields[0] != b"Z":
+            found.append(int(entry.name))
+    return found
