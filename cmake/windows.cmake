@@ -15,7 +15,7 @@ string(APPEND CMAKE_EXE_LINKER_FLAGS " -static")
 # Wine prefix of the build tree's own.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/windows/wine.sh ${CMAKE_BINARY_DIR}/wine-prefix --)
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+include(${PROJECT_SOURCE_DIR}/cmake/Python.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/windows_dll_search.cmake)
 
@@ -52,7 +52,7 @@ function(festcard_windows_folder program)
     set(portable ${CMAKE_BINARY_DIR}/portable)
     set(make_folder ${PROJECT_SOURCE_DIR}/tools/windows/make_folder.py)
     add_custom_command(OUTPUT ${portable}/${program}.zip
-        COMMAND Python3::Interpreter ${make_folder}
+        COMMAND ${Python3_EXECUTABLE} ${make_folder}
             --program $<TARGET_FILE:${program}> --map ${map} --kit ${kit} --build-dir ${CMAKE_BINARY_DIR}
             "--prefixes=${prefixes}" --card-licence ${PROJECT_SOURCE_DIR}/LICENSE --card-version ${PROJECT_VERSION}
             --readme ${readme} --folder ${portable}/${program}
