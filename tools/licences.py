@@ -169,9 +169,9 @@ def copied(source, target):
 def keep(build, tree, prefix, package):
     entry = entry_of(build, package)
     tree, folder = Path(tree), kept_folder(prefix, package)
-    missing = [notice for notice in ("debian/copyright", *entry.notices) if not (tree / notice).is_file()]
-    if missing:
-        sys.exit(f"{tree} has no {', '.join(missing)}, which tools/licences.py names as {package}'s notices")
+    absent = [notice for notice in ("debian/copyright", *entry.notices) if not (tree / notice).is_file()]
+    if absent:
+        sys.exit(f"{tree} has no {', '.join(absent)}, which tools/licences.py names as {package}'s notices")
     folder.mkdir(parents=True, exist_ok=True)
     copied(tree / "debian/copyright", folder / "copyright")
     for notice in entry.notices:

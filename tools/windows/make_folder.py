@@ -46,7 +46,7 @@ def listed(names):
     return "".join(f"\n  {line}" for line in lines + [line])
 
 
-def readme_parts(program, packages):
+def readme_parts(packages):
     """README.txt's @licences@, @files@ and @sources@, the card first."""
     licence_lines, file_lines, source_lines = [], [], []
     for package in packages:
@@ -71,7 +71,7 @@ def write_folder(folder, arguments, packages):
             target.parent.mkdir(parents=True, exist_ok=True)
             shutil.copyfile(os.path.realpath(notice), target)
     readme = Path(arguments.readme).read_bytes().decode("utf-8")
-    for part, text in readme_parts(Path(arguments.program).name, packages).items():
+    for part, text in readme_parts(packages).items():
         readme = readme.replace(f"@{part}@", text)
     # Its lines end as Windows ends them, and it begins with the UTF-8 byte
     # order mark, without which Notepad before Windows 10's May 2019 Update
