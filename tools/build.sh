@@ -81,15 +81,35 @@ fi
 
 "$top/tools/install_packages.sh" "${packages[@]}"
 
+# configured_otherwise BUILD LINE...: whether BUILD was configured, but its
+# cache lacks one of these exact lines. Libraries of other settings are
+# other prefixes: CMake is then to find them afresh (--fresh), not keep the
+# packages and libraries it found before.
+configured_otherwise() {
+    local cache=$1/CMakeCache.txt line
+    [ -f "$cache" ] || return 1
+    for line in "${@:2}"; do
+        grep -qxF -- "$line" "$cache" || return 0
+    done
+    return 1
+}
+
 # The Windows programs: their libraries come from the cache (built on first
 # use), the programs into build-windows/, each program's folder zipped there.
 windows_build=${FESTCARD_WINDOWS_BUILD_DIR:-$top/build-windows}
 build_windows() {
-    local prefixes host_cmake
+    local prefixes host_cmake qt fresh=()
     prefixes=$("$top/tools/windows/dependencies.sh" | paste -sd ';')
+    for qt in ${prefixes//;/ }; do
+        [ ! -d "$qt/lib/cmake/Qt6" ] || break
+    done
+    if configured_otherwise "$windows_build" "FESTCARD_WINDOWS_PREFIX:STRING=$prefixes" \
+        "Qt6_DIR:PATH=$qt/lib/cmake/Qt6"; then
+        fresh=(--fresh)
+    fi
     # Debian's own Qt tools (moc, rcc) serve the cross build.
     host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep '/Qt6/Qt6Config.cmake$')")")
-    (cd "$top" && cmake --preset windows -B "$windows_build" "$@" -DFESTCARD_WINDOWS_PREFIX="$prefixes" \
+    (cd "$top" && cmake --preset windows -B "$windows_build" "${fresh[@]}" "$@" -DFESTCARD_WINDOWS_PREFIX="$prefixes" \
         -DCMAKE_PREFIX_PATH="$prefixes" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake")
     cmake --build "$windows_build"
 }
@@ -104,10 +124,7 @@ portable_build=${FESTCARD_PORTABLE_BUILD_DIR:-$top/build-portable}
 build_portable() {
     local qt fresh=()
     qt=$("$top/tools/portable/dependencies.sh")
-    # A Qt of other settings is another prefix: CMake is to find it afresh,
-    # not keep the Qt packages it found before.
-    if [ -f "$portable_build/CMakeCache.txt" ] &&
-        ! grep -qx "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$portable_build/CMakeCache.txt"; then
+    if configured_otherwise "$portable_build" "Qt6_DIR:PATH=$qt/lib/cmake/Qt6"; then
         fresh=(--fresh)
     fi
     (cd "$top" && cmake --preset portable -B "$portable_build" "${fresh[@]}" "$@" -DCMAKE_PREFIX_PATH="$qt")
